@@ -1,0 +1,25 @@
+// Environment variables, the program folder and the user's temporary folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+std::optional<std::string> get_env(std::string_view name);
+// Sets the variable for this process and the children it starts afterwards.
+bool set_env(std::string_view name, std::string_view value);
+
+// The folder of the running executable, or the empty text when it cannot be had.
+std::string program_folder();
+
+// The user's temporary folder, ending with a separator; none when the system cannot give it.
+std::optional<std::string> temp_folder();
+
+// The process's arguments after the program name, as UTF-8 texts. On Windows they are read
+// from the wide command line, whatever argc and argv hold.
+std::vector<std::string> command_line_args(int argc, char** argv);
+
+}  // namespace platform

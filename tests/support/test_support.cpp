@@ -1,0 +1,112 @@
+// Test helpers: temp folders, files, and the built programs and stand-ins next to the tests.
+#include "test_support.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "platform/env.h"
+#include "platform/fs.h"
+#include "platform/path.h"
+
+namespace kzm4::test {
+
+namespace fs = std::filesystem;
+
+fs::path fs_path(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8_of(const fs::path& path) {
+  auto u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+namespace {
+std::string strip_trailing_separators(std::string text) {
+  while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
+  return text;
+}
+}  // namespace
+
+TempDir::TempDir(std::string_view name_hint) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device rd;
+  std::string base = platform::temp_folder().value_or(utf8_of(fs::temp_directory_path()) + "/");
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = std::string(name_hint) + "-" + std::to_string(rd() % 1000000) + "-" +
+                       std::to_string(counter++);
+    std::string candidate = strip_trailing_separators(platform::path_join(base, name));
+    std::error_code ec;
+    if (fs::create_directories(fs_path(candidate), ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder under " + base);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(fs_path(path_), ec);
+}
+
+std::string TempDir::operator/(std::string_view part) const {
+  return platform::path_join(path_, part);
+}
+
+void make_dirs(std::string_view path) { fs::create_directories(fs_path(path)); }
+
+void write_text(std::string_view path, std::string_view bytes) {
+  fs::path p = fs_path(path);
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + std::string(path));
+}
+
+std::optional<std::string> read_text(std::string_view path) {
+  std::ifstream in(fs_path(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string bin_folder() { return platform::program_folder(); }
+
+std::string built_program(std::string_view base_name) {
+  return platform::path_join(bin_folder(), std::string(base_name) + std::string(exe_suffix()));
+}
+
+std::string install_program(std::string_view base_name, std::string_view folder,
+                            std::string_view file_name) {
+  std::string target = platform::path_join(folder, file_name);
+  make_dirs(folder);
+  fs::copy_file(fs_path(built_program(base_name)), fs_path(target),
+                fs::copy_options::overwrite_existing);
+  fs::permissions(fs_path(target), fs::perms::owner_all, fs::perm_options::add);
+  return target;
+}
+
+std::string_view exe_suffix() { return KZM4_EXE_SUFFIX; }
+
+bool on_windows() { return exe_suffix() == ".exe"; }
+
+std::optional<nlohmann::json> wait_for_game_record(std::string_view game_folder, double seconds) {
+  std::string record = platform::path_join(game_folder, "fake_game_record.json");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (auto text = read_text(record)) {
+      auto json = nlohmann::json::parse(*text, nullptr, false);
+      if (!json.is_discarded()) return json;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+}  // namespace kzm4::test

@@ -1,0 +1,56 @@
+// Test helpers: temp folders, files, and the built programs and stand-ins next to the tests.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace kzm4::test {
+
+// A path for std::filesystem from a UTF-8 text, and back.
+std::filesystem::path fs_path(std::string_view utf8);
+std::string utf8_of(const std::filesystem::path& path);
+
+// A fresh folder under the user's temporary folder, removed with everything in it at the end.
+// `name_hint` becomes part of its name (it may hold non-ASCII characters).
+class TempDir {
+ public:
+  explicit TempDir(std::string_view name_hint = "kzm4-test");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The folder as a UTF-8 text without a trailing separator.
+  const std::string& path() const { return path_; }
+  // The folder joined with a relative part by the platform's join.
+  std::string operator/(std::string_view part) const;
+
+ private:
+  std::string path_;
+};
+
+void write_text(std::string_view path, std::string_view bytes);  // creates parent folders
+std::optional<std::string> read_text(std::string_view path);
+void make_dirs(std::string_view path);
+
+// The folder holding the tests, the programs and the stand-ins.
+std::string bin_folder();
+// A built program of that folder by its base name ("KZM4Launcher-tui", "fake_game").
+std::string built_program(std::string_view base_name);
+// Copies a built program into `folder` under `file_name`, keeping it executable.
+std::string install_program(std::string_view base_name, std::string_view folder,
+                            std::string_view file_name);
+
+// ".exe" on Windows, "" elsewhere.
+std::string_view exe_suffix();
+bool on_windows();
+
+// The record the fake game leaves in `<its folder>/fake_game_record.json`: {"args": [...],
+// "cwd": "...", "vtr_diag": "..." or null}. Waits up to `seconds` for it to appear.
+std::optional<nlohmann::json> wait_for_game_record(std::string_view game_folder,
+                                                   double seconds = 20.0);
+
+}  // namespace kzm4::test
