@@ -1,1 +1,165 @@
-// placeholder
+// Path text rules of both flavours (Windows and POSIX), pure so that each host can test both.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/path.h"
+
+namespace platform {
+namespace {
+
+enum class Kind { cur_dir, parent_dir, normal };
+
+struct Component {
+  size_t begin;
+  size_t end;
+  Kind kind;
+};
+
+// A path split into its prefix and root (kept as one leading span) and its components. Empty
+// components and "." ones (but a leading "." of a plain relative path) carry no meaning and are
+// dropped, so "a/./b//" has the components a and b.
+struct Parsed {
+  size_t head_end = 0;  // prefix ("C:", "\\server\share") plus the root separator, if any
+  bool has_head = false;
+  std::vector<Component> components;
+};
+
+bool is_win_separator(char c) { return c == '\\' || c == '/'; }
+bool is_posix_separator(char c) { return c == '/'; }
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool is_bare_drive(std::string_view path) {
+  return path.size() == 2 && is_ascii_letter(path[0]) && path[1] == ':';
+}
+
+// The length of a Windows prefix: "C:" or a UNC "\\server\share" (either separator).
+size_t win_prefix_length(std::string_view path) {
+  if (path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':') return 2;
+  if (path.size() >= 2 && is_win_separator(path[0]) && is_win_separator(path[1])) {
+    size_t i = 2;
+    while (i < path.size() && !is_win_separator(path[i])) ++i;  // server
+    if (i < path.size()) {
+      ++i;
+      while (i < path.size() && !is_win_separator(path[i])) ++i;  // share
+    }
+    return i;
+  }
+  return 0;
+}
+
+template <bool (*is_separator)(char)>
+Parsed parse_body(std::string_view path, size_t prefix_length) {
+  Parsed parsed;
+  size_t i = prefix_length;
+  bool has_root = i < path.size() && is_separator(path[i]);
+  if (has_root) ++i;
+  parsed.head_end = i;
+  parsed.has_head = i > 0;
+  while (i < path.size()) {
+    while (i < path.size() && is_separator(path[i])) ++i;
+    size_t begin = i;
+    while (i < path.size() && !is_separator(path[i])) ++i;
+    if (begin == i) break;
+    std::string_view text = path.substr(begin, i - begin);
+    if (text == ".") {
+      if (parsed.has_head || !parsed.components.empty()) continue;
+      parsed.components.push_back({begin, i, Kind::cur_dir});
+    } else {
+      parsed.components.push_back({begin, i, text == ".." ? Kind::parent_dir : Kind::normal});
+    }
+  }
+  return parsed;
+}
+
+Parsed parse_win(std::string_view path) {
+  return parse_body<is_win_separator>(path, win_prefix_length(path));
+}
+
+Parsed parse_posix(std::string_view path) { return parse_body<is_posix_separator>(path, 0); }
+
+std::optional<std::string> parent_of(std::string_view path, const Parsed& parsed) {
+  if (parsed.components.empty()) return std::nullopt;
+  if (parsed.components.size() == 1) return std::string(path.substr(0, parsed.head_end));
+  const Component& previous = parsed.components[parsed.components.size() - 2];
+  return std::string(path.substr(0, previous.end));
+}
+
+std::optional<std::string> file_name_of(std::string_view path, const Parsed& parsed) {
+  if (parsed.components.empty()) return std::nullopt;
+  const Component& last = parsed.components.back();
+  if (last.kind != Kind::normal) return std::nullopt;
+  return std::string(path.substr(last.begin, last.end - last.begin));
+}
+
+// The last dot splits stem and extension, except a dot that starts the name.
+std::optional<std::string> stem_of(const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  size_t dot = name->rfind('.');
+  if (dot == std::string::npos || dot == 0) return name;
+  return name->substr(0, dot);
+}
+
+std::optional<std::string> extension_of(const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  size_t dot = name->rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  return name->substr(dot + 1);
+}
+
+}  // namespace
+
+namespace win_path {
+
+std::string join(std::string_view base, std::string_view part) {
+  std::string out(base);
+  if (!base.empty() && !is_win_separator(base.back()) && !is_bare_drive(base)) out += '\\';
+  out += part;
+  return out;
+}
+
+std::optional<std::string> parent(std::string_view path) {
+  return parent_of(path, parse_win(path));
+}
+
+std::optional<std::string> file_name(std::string_view path) {
+  return file_name_of(path, parse_win(path));
+}
+
+std::optional<std::string> stem(std::string_view path) { return stem_of(file_name(path)); }
+
+std::optional<std::string> extension(std::string_view path) {
+  return extension_of(file_name(path));
+}
+
+}  // namespace win_path
+
+namespace posix_path {
+
+std::string join(std::string_view base, std::string_view part) {
+  std::string out(base);
+  if (!base.empty() && base.back() != '/') out += '/';
+  out += part;
+  return out;
+}
+
+std::optional<std::string> parent(std::string_view path) {
+  return parent_of(path, parse_posix(path));
+}
+
+std::optional<std::string> file_name(std::string_view path) {
+  return file_name_of(path, parse_posix(path));
+}
+
+std::optional<std::string> stem(std::string_view path) { return stem_of(file_name(path)); }
+
+std::optional<std::string> extension(std::string_view path) {
+  return extension_of(file_name(path));
+}
+
+}  // namespace posix_path
+
+}  // namespace platform

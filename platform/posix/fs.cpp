@@ -1,1 +1,130 @@
-// placeholder
+// File queries and whole-file reads and writes on POSIX.
+#include "platform/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/path.h"
+
+namespace platform {
+namespace {
+
+Error error_of(int code) { return Error{system_error_text(code)}; }
+
+// Closes the descriptor on every way out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { close_now(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int close_now() {
+    int result = fd_ >= 0 ? ::close(fd_) : 0;
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// A name no other writer of the same folder picks: the process id, a counter and the clock.
+std::string temporary_name(std::string_view target_name) {
+  static std::atomic<unsigned> counter{0};
+  auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  return "." + std::string(target_name) + ".tmp-" + std::to_string(::getpid()) + "-" +
+         std::to_string(counter++) + "-" + std::to_string(ticks % 1000000007);
+}
+
+}  // namespace
+
+bool path_exists(std::string_view path) {
+  struct stat st;
+  return ::stat(std::string(path).c_str(), &st) == 0;
+}
+
+bool is_directory(std::string_view path) {
+  struct stat st;
+  return ::stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Result<std::string> read_file(std::string_view path) {
+  Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return error_of(errno);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return error_of(errno);
+  if (S_ISDIR(st.st_mode)) return error_of(EISDIR);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error_of(errno);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+Status write_file(std::string_view path, std::string_view bytes) {
+  std::string target(path);
+  struct stat old;
+  bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing) {
+    if (S_ISDIR(old.st_mode)) return error_of(EISDIR);
+    // Root may write anything, so the mode bits decide as well: a file the player made
+    // read-only keeps its content.
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      return error_of(EACCES);
+    }
+  }
+  auto name = posix_path::file_name(target);
+  auto folder = posix_path::parent(target);
+  if (!name || !folder) return error_of(replacing ? EISDIR : ENOENT);
+
+  std::string temporary;
+  int fd_value = -1;
+  for (int attempt = 0; attempt < 100 && fd_value < 0; ++attempt) {
+    temporary = posix_path::join(*folder, temporary_name(*name));
+    fd_value = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_value < 0 && errno != EEXIST) return error_of(errno);
+  }
+  if (fd_value < 0) return error_of(EEXIST);
+  Fd fd(fd_value);
+
+  auto fail = [&](int code) -> Status {
+    fd.close_now();
+    ::unlink(temporary.c_str());
+    return error_of(code);
+  };
+  if (replacing && ::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
+  if (!write_all(fd.get(), bytes)) return fail(errno);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (fd.close_now() != 0) return fail(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,1 +1,93 @@
-// placeholder
+// Environment variables, the program folder, the temporary folder and arguments on Windows.
+#include "platform/env.h"
+
+#include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
+
+#include <string>
+
+#include "platform/path.h"
+#include "utf16.h"
+
+namespace platform {
+
+using win32::to_utf16;
+using win32::to_utf8;
+
+std::optional<std::string> get_env(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  std::wstring wide_name = to_utf16(name);
+  std::wstring value(128, L'\0');
+  for (;;) {
+    // An empty value also returns 0, without an error code.
+    SetLastError(ERROR_SUCCESS);
+    DWORD n =
+        GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (n == 0) {
+      if (GetLastError() != ERROR_SUCCESS) return std::nullopt;
+      return std::string();
+    }
+    if (n < value.size()) {
+      value.resize(n);
+      return to_utf8(value);
+    }
+    value.resize(n);
+  }
+}
+
+bool set_env(std::string_view name, std::string_view value) {
+  if (name.empty()) return false;
+  return SetEnvironmentVariableW(to_utf16(name).c_str(), to_utf16(value).c_str()) != 0;
+}
+
+std::string program_folder() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    // The name was cut to the buffer's size.
+    buffer.resize(buffer.size() * 2);
+  }
+  return path_parent(to_utf8(buffer)).value_or(std::string());
+}
+
+std::optional<std::string> temp_folder() {
+  // GetTempPath2W (newer systems) keeps SYSTEM processes out of the shared Windows\Temp.
+  using GetTempPathFn = DWORD(WINAPI*)(DWORD, LPWSTR);
+  GetTempPathFn get_temp_path = GetTempPathW;
+  if (HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll")) {
+    if (FARPROC found = GetProcAddress(kernel32, "GetTempPath2W")) {
+      get_temp_path = reinterpret_cast<GetTempPathFn>(reinterpret_cast<void*>(found));
+    }
+  }
+  std::wstring buffer(MAX_PATH + 1, L'\0');
+  for (;;) {
+    DWORD n = get_temp_path(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n == 0) return std::nullopt;
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(n + 1);
+  }
+  std::string folder = to_utf8(buffer);
+  if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  return folder;
+}
+
+std::vector<std::string> command_line_args(int, char**) {
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return args;
+  for (int i = 1; i < count; ++i) args.push_back(to_utf8(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+}  // namespace platform

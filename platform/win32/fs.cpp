@@ -1,1 +1,138 @@
-// placeholder
+// File queries and whole-file reads and writes on Windows, through the Win32 API.
+#include "platform/fs.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <climits>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/path.h"
+#include "utf16.h"
+
+namespace platform {
+namespace {
+
+using win32::to_utf16;
+
+Error error_of(DWORD code) { return Error{system_error_text(static_cast<int>(code))}; }
+Error last_error() { return error_of(GetLastError()); }
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() { close_now(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  bool close_now() {
+    bool ok = !valid() || CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// The metadata of the entry a path names, links followed: opening with no access rights and
+// backup semantics reaches files and folders alike (GetFileAttributesW would stop at a link).
+bool query(std::string_view path, BY_HANDLE_FILE_INFORMATION& info) {
+  if (path.empty()) return false;
+  Handle h(CreateFileW(to_utf16(path).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return h.valid() && GetFileInformationByHandle(h.get(), &info);
+}
+
+// A name no other writer of the same folder picks: the process id, a counter and the clock.
+std::string temporary_name(std::string_view target_name) {
+  static std::atomic<unsigned> counter{0};
+  return "." + std::string(target_name) + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(counter++) + "-" + std::to_string(GetTickCount64() % 1000000007);
+}
+
+bool write_all(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool path_exists(std::string_view path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return query(path, info);
+}
+
+bool is_directory(std::string_view path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return query(path, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+Result<std::string> read_file(std::string_view path) {
+  Handle h(CreateFileW(to_utf16(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return last_error();
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(h.get(), buffer, sizeof buffer, &n, nullptr)) return last_error();
+    if (n == 0) break;
+    bytes.append(buffer, n);
+  }
+  return bytes;
+}
+
+Status write_file(std::string_view path, std::string_view bytes) {
+  std::wstring target = to_utf16(path);
+  DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    // Moving over a folder or a read-only file must fail, whatever the file system allows: the
+    // player's read-only launcher.json keeps its content.
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+      return error_of(ERROR_ACCESS_DENIED);
+    }
+  }
+  auto name = win_path::file_name(path);
+  auto folder = win_path::parent(path);
+  if (!name || !folder) return error_of(ERROR_INVALID_NAME);
+
+  std::wstring temporary;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = to_utf16(win_path::join(*folder, temporary_name(*name)));
+    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+      return last_error();
+    }
+  }
+  if (created == INVALID_HANDLE_VALUE) return error_of(ERROR_FILE_EXISTS);
+  Handle h(created);
+
+  auto fail = [&](DWORD code) -> Status {
+    h.close_now();
+    DeleteFileW(temporary.c_str());
+    return error_of(code);
+  };
+  if (!write_all(h.get(), bytes)) return fail(GetLastError());
+  if (!FlushFileBuffers(h.get())) return fail(GetLastError());
+  if (!h.close_now()) return fail(GetLastError());
+  if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return fail(GetLastError());
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,1 +1,189 @@
-// placeholder
+// File queries, whole-file reads and the replacing write, against real temp folders.
+#include "platform/fs.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/path.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kzm4::test::fs_path;
+using kzm4::test::read_text;
+using kzm4::test::TempDir;
+using kzm4::test::utf8_of;
+using kzm4::test::write_text;
+
+bool ends_with_os_error(const std::string& text) {
+  size_t at = text.rfind(" (os error ");
+  if (at == std::string::npos || at == 0 || text.back() != ')') return false;
+  std::string digits = text.substr(at + 11, text.size() - at - 12);
+  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
+         !std::isspace(static_cast<unsigned char>(text[at - 1]));
+}
+
+// The names in a folder, as UTF-8 texts.
+std::set<std::string> names_in(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs_path(folder))) {
+    names.insert(utf8_of(entry.path().filename()));
+  }
+  return names;
+}
+
+class FsTest : public ::testing::Test {
+ protected:
+  TempDir dir{"kzm4-fs"};
+};
+
+TEST(SystemErrorText, IsTheSystemMessageAndTheCode) {
+  for (int code : {2, 5, 13, 267}) {
+    std::string text = platform::system_error_text(code);
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(ends_with_os_error(text));
+    EXPECT_TRUE(text.ends_with(" (os error " + std::to_string(code) + ")"));
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+  }
+  if (!kzm4::test::on_windows()) {
+    EXPECT_EQ(platform::system_error_text(ENOENT),
+              std::string(std::strerror(ENOENT)) + " (os error " + std::to_string(ENOENT) + ")");
+  }
+  EXPECT_NE(platform::system_error_text(2), platform::system_error_text(5));
+}
+
+TEST_F(FsTest, QueriesTellFilesFoldersAndAbsentPaths) {
+  write_text(dir / "file.txt", "x");
+  kzm4::test::make_dirs(dir / "folder");
+  struct Case {
+    std::string path;
+    bool exists;
+    bool directory;
+  } cases[] = {
+      {dir / "file.txt", true, false},
+      {dir / "folder", true, true},
+      {dir.path(), true, true},
+      {dir / "missing", false, false},
+      {dir / "file.txt/inside", false, false},  // through a file
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(platform::path_exists(c.path), c.exists);
+    EXPECT_EQ(platform::is_directory(c.path), c.directory);
+  }
+}
+
+TEST_F(FsTest, QueriesFollowLinks) {
+  if (kzm4::test::on_windows()) GTEST_SKIP() << "links need privileges on Windows";
+  write_text(dir / "file.txt", "x");
+  kzm4::test::make_dirs(dir / "folder");
+  fs::create_symlink(fs_path(dir / "file.txt"), fs_path(dir / "to-file"));
+  fs::create_directory_symlink(fs_path(dir / "folder"), fs_path(dir / "to-folder"));
+  fs::create_symlink(fs_path(dir / "gone"), fs_path(dir / "dangling"));
+  EXPECT_TRUE(platform::path_exists(dir / "to-file"));
+  EXPECT_FALSE(platform::is_directory(dir / "to-file"));
+  EXPECT_TRUE(platform::is_directory(dir / "to-folder"));
+  EXPECT_FALSE(platform::path_exists(dir / "dangling"));
+  EXPECT_FALSE(platform::is_directory(dir / "dangling"));
+}
+
+TEST_F(FsTest, WriteThenReadGivesTheSameBytes) {
+  std::string big(1 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  const std::string contents[] = {
+      "first version, longer than the next",
+      "",
+      std::string("nul\0inside\r\nand CR LF\n", 23),
+      "\xEF\xBB\xBF{}\n",  // a byte-order mark is kept as bytes
+      big,
+  };
+  std::string target = dir / "launcher.json";
+  for (const auto& bytes : contents) {
+    SCOPED_TRACE(bytes.size());
+    ASSERT_EQ(platform::write_file(target, bytes), std::nullopt);
+    auto read = platform::read_file(target);
+    ASSERT_TRUE(read.ok()) << read.error().text;
+    EXPECT_EQ(read.value(), bytes);
+    EXPECT_EQ(read_text(target), bytes);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"launcher.json"});  // no leftovers
+  }
+}
+
+TEST_F(FsTest, NonAsciiNames) {
+  for (std::string name : {"é", "Кириллица", "中文", "🎮"}) {
+    SCOPED_TRACE(name);
+    std::string folder = dir / (name + "-folder");
+    kzm4::test::make_dirs(folder);
+    std::string file = platform::path_join(folder, name + ".toml");
+    ASSERT_EQ(platform::write_file(file, name), std::nullopt);
+    EXPECT_TRUE(platform::is_directory(folder));
+    EXPECT_TRUE(platform::path_exists(file));
+    EXPECT_EQ(names_in(folder), std::set<std::string>{name + ".toml"});
+    auto read = platform::read_file(file);
+    ASSERT_TRUE(read.ok()) << read.error().text;
+    EXPECT_EQ(read.value(), name);
+  }
+}
+
+TEST_F(FsTest, WriteIntoAMissingFolderFailsAndCreatesNothing) {
+  auto status = platform::write_file(dir / "missing/launcher.json", "{}");
+  ASSERT_NE(status, std::nullopt);
+  EXPECT_TRUE(ends_with_os_error(status->text)) << status->text;
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+TEST_F(FsTest, ReadOnlyTargetKeepsItsContent) {
+  std::string target = dir / "launcher.json";
+  write_text(target, "old content");
+  fs::permissions(fs_path(target),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  auto status = platform::write_file(target, "new");
+  fs::permissions(fs_path(target), fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_NE(status, std::nullopt);
+  EXPECT_TRUE(ends_with_os_error(status->text)) << status->text;
+  EXPECT_EQ(read_text(target), "old content");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"launcher.json"});
+}
+
+TEST_F(FsTest, FolderAsTargetFails) {
+  std::string target = dir / "kzm4retail.toml";
+  kzm4::test::make_dirs(target);
+  auto status = platform::write_file(target, "x");
+  ASSERT_NE(status, std::nullopt);
+  EXPECT_TRUE(ends_with_os_error(status->text)) << status->text;
+  EXPECT_TRUE(platform::is_directory(target));
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"kzm4retail.toml"});
+}
+
+TEST_F(FsTest, ReplacedFileKeepsItsPermissions) {
+  if (kzm4::test::on_windows()) GTEST_SKIP() << "POSIX permission bits";
+  std::string target = dir / "settings.toml";
+  write_text(target, "old");
+  auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(fs_path(target), mode);
+  ASSERT_EQ(platform::write_file(target, "new"), std::nullopt);
+  EXPECT_EQ(fs::status(fs_path(target)).permissions(), mode);
+}
+
+TEST_F(FsTest, ReadFailuresCarryTheSystemText) {
+  kzm4::test::make_dirs(dir / "folder");
+  for (std::string path : {dir / "missing.json", dir / "folder"}) {
+    SCOPED_TRACE(path);
+    auto read = platform::read_file(path);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(ends_with_os_error(read.error().text)) << read.error().text;
+  }
+  EXPECT_TRUE(platform::read_file(dir / "missing.json").error().text.ends_with("(os error 2)"));
+}
+
+}  // namespace

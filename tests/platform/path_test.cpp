@@ -1,1 +1,160 @@
-// placeholder
+// Path text rules of both flavours, checked on every host, and the host's own choice.
+#include "platform/path.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using Text = std::optional<std::string>;
+const Text NONE = std::nullopt;
+
+struct JoinCase {
+  const char* base;
+  const char* part;
+  const char* joined;
+};
+
+struct SplitCase {
+  const char* path;
+  Text parent;
+  Text file_name;
+  Text stem;
+  Text extension;
+};
+
+const JoinCase WIN_JOINS[] = {
+    {"C:\\Kzm", "dev/kzm4retail.exe", "C:\\Kzm\\dev/kzm4retail.exe"},
+    {"C:\\out/build", "win-amd64-relwithdebinfo-lean/kzm4retail.exe",
+     "C:\\out/build\\win-amd64-relwithdebinfo-lean/kzm4retail.exe"},
+    {"", "launcher.json", "launcher.json"},
+    {"C:\\", "game", "C:\\game"},
+    {"C:/Kzm/", "game", "C:/Kzm/game"},
+    {"C:", "game", "C:game"},
+    {"z:", "game", "z:game"},
+    {"1:", "game", "1:\\game"},  // no drive letter
+    {"\\\\server\\share", "x", "\\\\server\\share\\x"},
+    {"C:\\Temp\\", "KZM4Launcher/kzm4.log", "C:\\Temp\\KZM4Launcher/kzm4.log"},
+};
+
+const JoinCase POSIX_JOINS[] = {
+    {"/opt/kzm", "dev/kzm4retail.exe", "/opt/kzm/dev/kzm4retail.exe"},
+    {"", "launcher.json", "launcher.json"},
+    {"/", "tmp", "/tmp"},
+    {"/tmp/", "KZM4Launcher/kzm4.log", "/tmp/KZM4Launcher/kzm4.log"},
+    {"a\\", "b", "a\\/b"},  // a backslash is an ordinary character here
+    {"C:", "b", "C:/b"},
+};
+
+const SplitCase WIN_SPLITS[] = {
+    {"C:\\a\\b", "C:\\a", "b", "b", NONE},
+    {"C:\\a", "C:\\", "a", "a", NONE},
+    {"C:\\", NONE, NONE, NONE, NONE},
+    {"C:", NONE, NONE, NONE, NONE},
+    {"C:a", "C:", "a", "a", NONE},
+    {"C:\\a\\", "C:\\", "a", "a", NONE},
+    {"C:\\a\\b\\\\", "C:\\a", "b", "b", NONE},
+    {"C:/a/b", "C:/a", "b", "b", NONE},
+    {"C:\\Kzm\\dev/kzm4retail.exe", "C:\\Kzm\\dev", "kzm4retail.exe", "kzm4retail", "exe"},
+    {"\\\\server\\share", NONE, NONE, NONE, NONE},
+    {"\\\\server\\share\\", NONE, NONE, NONE, NONE},
+    {"\\\\server\\share\\x", "\\\\server\\share\\", "x", "x", NONE},
+    {"//server/share/x/y.txt", "//server/share/x", "y.txt", "y", "txt"},
+    {"\\a", "\\", "a", "a", NONE},
+    {"\\", NONE, NONE, NONE, NONE},
+    {"a", "", "a", "a", NONE},
+    {"", NONE, NONE, NONE, NONE},
+    {"a\\\\b", "a", "b", "b", NONE},
+    {"C:\\a\\.\\b", "C:\\a", "b", "b", NONE},
+    {"C:\\a\\.", "C:\\", "a", "a", NONE},
+    {"C:\\Kzm\\..", "C:\\Kzm", NONE, NONE, NONE},
+    {"..", "", NONE, NONE, NONE},
+    {".\\a", ".", "a", "a", NONE},
+    {".", "", NONE, NONE, NONE},
+    {"C:\\Users\\.bashrc", "C:\\Users", ".bashrc", ".bashrc", NONE},
+    {"a.b.c", "", "a.b.c", "a.b", "c"},
+    {"a.", "", "a.", "a", ""},
+    {"C:\\dir.d\\file", "C:\\dir.d", "file", "file", NONE},
+    {"C:\\Ünïcödé\\ゲーム.exe", "C:\\Ünïcödé", "ゲーム.exe", "ゲーム", "exe"},
+};
+
+const SplitCase POSIX_SPLITS[] = {
+    {"/a/b", "/a", "b", "b", NONE},
+    {"/a", "/", "a", "a", NONE},
+    {"/", NONE, NONE, NONE, NONE},
+    {"/a/b/", "/a", "b", "b", NONE},
+    {"//a", "/", "a", "a", NONE},
+    {"a//b", "a", "b", "b", NONE},
+    {"/a/./b", "/a", "b", "b", NONE},
+    {"a", "", "a", "a", NONE},
+    {"", NONE, NONE, NONE, NONE},
+    {"/opt/kzm/..", "/opt/kzm", NONE, NONE, NONE},
+    {"./a", ".", "a", "a", NONE},
+    {"/home/me/.bashrc", "/home/me", ".bashrc", ".bashrc", NONE},
+    {"/opt/kzm4retail.exe", "/opt", "kzm4retail.exe", "kzm4retail", "exe"},
+    {"a.b.c", "", "a.b.c", "a.b", "c"},
+    {"C:\\x\\y.txt", "", "C:\\x\\y.txt", "C:\\x\\y", "txt"},  // no drive, no backslash rule
+};
+
+template <size_t N, class Join>
+void check_joins(const JoinCase (&cases)[N], Join join) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " + " + c.part);
+    EXPECT_EQ(join(c.base, c.part), c.joined);
+  }
+}
+
+template <size_t N, class Parent, class Name, class Stem, class Extension>
+void check_splits(const SplitCase (&cases)[N], Parent parent, Name name, Stem stem,
+                  Extension extension) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(parent(c.path), c.parent);
+    EXPECT_EQ(name(c.path), c.file_name);
+    EXPECT_EQ(stem(c.path), c.stem);
+    EXPECT_EQ(extension(c.path), c.extension);
+  }
+}
+
+TEST(PathRules, WindowsJoin) { check_joins(WIN_JOINS, platform::win_path::join); }
+
+TEST(PathRules, PosixJoin) { check_joins(POSIX_JOINS, platform::posix_path::join); }
+
+TEST(PathRules, WindowsSplit) {
+  using namespace platform::win_path;
+  check_splits(WIN_SPLITS, parent, file_name, stem, extension);
+}
+
+TEST(PathRules, PosixSplit) {
+  using namespace platform::posix_path;
+  check_splits(POSIX_SPLITS, parent, file_name, stem, extension);
+}
+
+// Walking up from a deep path ends at the root, as the detection of build folders does.
+TEST(PathRules, ParentsEndAtTheRoot) {
+  std::vector<std::string> seen;
+  for (Text at = "C:\\a\\b"; at; at = platform::win_path::parent(*at)) seen.push_back(*at);
+  EXPECT_EQ(seen, (std::vector<std::string>{"C:\\a\\b", "C:\\a", "C:\\"}));
+  seen.clear();
+  for (Text at = "/a/b"; at; at = platform::posix_path::parent(*at)) seen.push_back(*at);
+  EXPECT_EQ(seen, (std::vector<std::string>{"/a/b", "/a", "/"}));
+}
+
+TEST(PathRules, NativeFunctionsUseTheHostFlavour) {
+  bool win = kzm4::test::on_windows();
+  EXPECT_EQ(platform::path_join("C:\\Kzm", "dev/kzm4retail.exe"),
+            win ? "C:\\Kzm\\dev/kzm4retail.exe" : "C:\\Kzm/dev/kzm4retail.exe");
+  EXPECT_EQ(platform::path_join("C:", "x"), win ? "C:x" : "C:/x");
+  EXPECT_EQ(platform::path_parent("dir\\file.exe"), win ? Text("dir") : Text(""));
+  EXPECT_EQ(platform::path_file_name("dir\\file.exe"), win ? "file.exe" : "dir\\file.exe");
+  EXPECT_EQ(platform::path_stem("/opt/kzm4retail.exe"), "kzm4retail");
+  EXPECT_EQ(platform::path_extension("/opt/kzm4retail.exe"), "exe");
+  EXPECT_EQ(platform::path_parent("/"), NONE);
+}
+
+}  // namespace

@@ -35,7 +35,8 @@ std::string strip_trailing_separators(std::string text) {
 TempDir::TempDir(std::string_view name_hint) {
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
-  std::string base = platform::temp_folder().value_or(utf8_of(fs::temp_directory_path()) + "/");
+  auto temp = platform::temp_folder();
+  std::string base = temp ? *temp : utf8_of(fs::temp_directory_path()) + "/";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = std::string(name_hint) + "-" + std::to_string(rd() % 1000000) + "-" +
                        std::to_string(counter++);

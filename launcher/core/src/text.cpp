@@ -1,1 +1,241 @@
-// placeholder
+// UTF-8 checks, Unicode white space, padding, and the strict decimal reader and writer.
+#include "kzm4/text.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace kzm4 {
+namespace {
+
+struct Decoded {
+  char32_t code_point;
+  std::size_t length;  // 0 when the bytes at the position are no valid sequence
+};
+
+// Decodes one strict UTF-8 sequence at `pos`: shortest form only, no surrogates, at most U+10FFFF.
+Decoded decode_at(std::string_view text, std::size_t pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length;
+  char32_t cp;
+  char32_t min;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F, min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F, min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07, min = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (text.size() - pos < length) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char next = byte(pos + i);
+    if ((next & 0xC0) != 0x80) return {0, 0};
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+  return {cp, length};
+}
+
+// Length of the white-space character starting at `pos`, or 0.
+std::size_t space_at(std::string_view text, std::size_t pos) {
+  const Decoded d = decode_at(text, pos);
+  return d.length != 0 && is_unicode_space(d.code_point) ? d.length : 0;
+}
+
+// Length of the white-space character ending at `end`, or 0.
+std::size_t space_before(std::string_view text, std::size_t end) {
+  for (std::size_t length = 1; length <= 4 && length <= end; ++length) {
+    const Decoded d = decode_at(text, end - length);
+    if (d.length == length) return is_unicode_space(d.code_point) ? length : 0;
+  }
+  return 0;
+}
+
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower_word) {
+  if (text.size() != lower_word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower_word[i]) return false;
+  }
+  return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t length = decode_at(text, pos).length;
+    if (length == 0) return false;
+    pos += length;
+  }
+  return true;
+}
+
+std::size_t code_point_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) {
+    const std::size_t length = decode_at(text, pos).length;
+    pos += length == 0 ? 1 : length;
+  }
+  return count;
+}
+
+bool is_unicode_space(char32_t c) {
+  switch (c) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string_view trim_start(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t length = space_at(text, pos);
+    if (length == 0) break;
+    pos += length;
+  }
+  return text.substr(pos);
+}
+
+std::string_view trim(std::string_view text) {
+  text = trim_start(text);
+  std::size_t end = text.size();
+  while (end > 0) {
+    const std::size_t length = space_before(text, end);
+    if (length == 0) break;
+    end -= length;
+  }
+  return text.substr(0, end);
+}
+
+std::vector<std::string_view> split_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (const std::size_t length = space_at(text, pos); length != 0) {
+      pos += length;
+      continue;
+    }
+    const std::size_t start = pos;
+    // Bytes that are no valid UTF-8 belong to the word, one at a time.
+    while (pos < text.size() && space_at(text, pos) == 0) {
+      const std::size_t length = decode_at(text, pos).length;
+      pos += length == 0 ? 1 : length;
+    }
+    words.push_back(text.substr(start, pos - start));
+  }
+  return words;
+}
+
+std::string pad_right(std::string_view text, std::size_t width) {
+  std::string out(text);
+  const std::size_t count = code_point_count(text);
+  if (count < width) out.append(width - count, ' ');
+  return out;
+}
+
+std::optional<double> parse_decimal(std::string_view text) {
+  std::size_t pos = 0;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  const std::string_view unsigned_part = text.substr(pos);
+  if (equals_ignoring_ascii_case(unsigned_part, "inf") ||
+      equals_ignoring_ascii_case(unsigned_part, "infinity")) {
+    const double inf = std::numeric_limits<double>::infinity();
+    return negative ? -inf : inf;
+  }
+  if (equals_ignoring_ascii_case(unsigned_part, "nan")) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return negative ? -nan : nan;
+  }
+
+  // The form is checked here: from_chars alone would take "nan(1)" and refuse a '+' sign.
+  const std::size_t digits_start = pos;
+  // The value lies below 10^(magnitude + exponent): tells an overflow from an underflow.
+  std::int64_t magnitude = 0;
+  bool seen_significant = false;
+  std::size_t int_digits = 0;
+  while (pos < text.size() && is_digit(text[pos])) {
+    if (text[pos] != '0') seen_significant = true;
+    if (seen_significant) ++magnitude;
+    ++pos, ++int_digits;
+  }
+  std::size_t frac_digits = 0;
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    while (pos < text.size() && is_digit(text[pos])) {
+      if (!seen_significant && text[pos] == '0') --magnitude;
+      if (text[pos] != '0') seen_significant = true;
+      ++pos, ++frac_digits;
+    }
+  }
+  if (int_digits + frac_digits == 0) return std::nullopt;
+  std::int64_t exponent = 0;
+  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    ++pos;
+    bool exponent_negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+      exponent_negative = text[pos] == '-';
+      ++pos;
+    }
+    const std::size_t exponent_start = pos;
+    while (pos < text.size() && is_digit(text[pos])) {
+      // Saturate: beyond this every non-zero value is out of range either way.
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[pos] - '0');
+      ++pos;
+    }
+    if (pos == exponent_start) return std::nullopt;
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (pos != text.size()) return std::nullopt;
+
+  double value = 0;
+  const char* first = text.data() + digits_start;
+  const char* last = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value alone here; a leading digit at or above 10^0 can only have
+    // overflowed, anything smaller only underflowed to below the least subnormal.
+    value = magnitude + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (ec != std::errc() || ptr != last) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+std::string format_fixed6(double value) {
+  if (value != value) return "NaN";
+  // The longest finite double in fixed notation: 309 integer digits, a sign, a point and six.
+  char buffer[330];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace kzm4

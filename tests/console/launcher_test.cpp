@@ -1,0 +1,89 @@
+// The interactive editor run in-process: which stream each reply goes to, in what order.
+#include "kzm4/console/launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kzm4/config.h"
+#include "kzm4/console/setting_lines.h"
+#include "kzm4/detect.h"
+#include "test_support.h"
+
+namespace kzm4::console {
+namespace {
+
+using test::TempDir;
+
+constexpr std::string_view LOOP_HELP =
+    "\nType  key=value  to change one, a preset name (Performance / Balanced / Quality),\n"
+    "'list' to re-show, 'help' for what each one does, 'l' to launch, Enter to quit.\n";
+
+TEST(InteractiveLoop, EachReplyIsOneWriteOnItsStreamInOrder) {
+  TempDir dir("kzm4-tui-loop");
+  // Never launched here, so plain files stand in for the build.
+  test::write_text(dir / "kzm4retail.exe", "");
+  test::write_text(dir / "game/default.xex", "");
+  Config start = prepare_config(dir.path());
+
+  BufferConsoleIo io({"fullscreen=maybe", "  list  ", "LIST", "QUALITY", "window_width=640\r",
+                      "help", " \t", "fullscreen=false"});
+  EXPECT_EQ(run_launcher({}, dir.path(), io), 0);
+
+  Config quality = start;
+  apply_preset(quality, "Quality");
+  Config after = quality;
+  after.game["window_width"] = "640";
+  const std::string prompt = "> ";
+  const std::vector<Write> expected = {
+      {Stream::Out, "KZM4 launcher. Settings live in " + (dir / "launcher.json") + "\n" +
+                        settings_listing(start, false) + std::string(LOOP_HELP)},
+      {Stream::Out, prompt},
+      {Stream::Err, "fullscreen: expected true or false\n"},
+      {Stream::Out, "not a setting: fullscreen=maybe   (type 'list')\n"},
+      {Stream::Out, prompt},
+      {Stream::Out, settings_listing(start, false)},
+      {Stream::Out, prompt},
+      {Stream::Out, "not a setting: LIST   (type 'list')\n"},
+      {Stream::Out, prompt},
+      {Stream::Out, "Quality preset applied.\n"},
+      {Stream::Out, prompt},
+      {Stream::Out, "ok\n"},
+      {Stream::Out, prompt},
+      {Stream::Out, settings_listing(after, true)},
+      {Stream::Out, prompt},
+  };
+  ASSERT_EQ(io.writes().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(io.writes()[i].stream, expected[i].stream);
+    EXPECT_EQ(io.writes()[i].text, expected[i].text);
+  }
+  // The line after the blank one was never read.
+  EXPECT_EQ(load_config(dir.path()), after);
+}
+
+TEST(InteractiveLoop, InputThatIsNotUtf8EndsTheLoopAfterSaving) {
+  TempDir dir("kzm4-tui-loop");
+  test::write_text(dir / "kzm4retail.exe", "");
+  test::write_text(dir / "game/default.xex", "");
+
+  BufferConsoleIo io({"window_width=800", "window_height=\xff\xfe", "fullscreen=false"});
+  EXPECT_EQ(run_launcher({}, dir.path(), io), 0);
+  ASSERT_GE(io.writes().size(), 2u);
+  EXPECT_EQ(io.writes().back(), (Write{Stream::Out, "> "}));
+  EXPECT_EQ(io.err(), "");
+  Config saved = load_config(dir.path());
+  EXPECT_EQ(saved.game.at("window_width"), "800");
+  EXPECT_EQ(saved.game.at("window_height"), "0");
+  EXPECT_EQ(saved.game.at("fullscreen"), "true");
+}
+
+TEST(PresetNames, AreTheTableNamesInOrder) {
+  EXPECT_EQ(preset_names(PRESETS),
+            (std::vector<std::string_view>{"Performance", "Balanced", "Quality"}));
+}
+
+}  // namespace
+}  // namespace kzm4::console

@@ -1,0 +1,25 @@
+// A stand-in child for captured runs: echoes its arguments and standard input, exits as told.
+//
+// Every argument goes to standard error as "arg[...]"; every line of standard input goes to
+// standard output as "[...]" and to standard error as "<...>". The first argument, when it is a
+// number, is the exit code.
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/env.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args = platform::command_line_args(argc, argv);
+  int exit_code = 0;
+  if (!args.empty()) {
+    std::from_chars(args[0].data(), args[0].data() + args[0].size(), exit_code);
+  }
+  for (const auto& arg : args) platform::write_stderr("arg[" + arg + "]\n");
+  while (auto line = platform::read_stdin_line()) {
+    platform::write_stdout("[" + *line + "]\n");
+    platform::write_stderr("<" + *line + ">\n");
+  }
+  return exit_code;
+}
