@@ -52,8 +52,11 @@ bool write_all(int fd, std::string_view bytes) {
 std::string temporary_name(std::string_view target_name) {
   static std::atomic<unsigned> counter{0};
   auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  return "." + std::string(target_name) + ".tmp-" + std::to_string(::getpid()) + "-" +
-         std::to_string(counter++) + "-" + std::to_string(ticks % 1000000007);
+  std::string name = ".";
+  name += target_name;
+  name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+          std::to_string(ticks % 1000000007);
+  return name;
 }
 
 }  // namespace

@@ -50,8 +50,11 @@ bool query(std::string_view path, BY_HANDLE_FILE_INFORMATION& info) {
 // A name no other writer of the same folder picks: the process id, a counter and the clock.
 std::string temporary_name(std::string_view target_name) {
   static std::atomic<unsigned> counter{0};
-  return "." + std::string(target_name) + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(counter++) + "-" + std::to_string(GetTickCount64() % 1000000007);
+  std::string name = ".";
+  name += target_name;
+  name += ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + "-" +
+          std::to_string(GetTickCount64() % 1000000007);
+  return name;
 }
 
 bool write_all(HANDLE h, std::string_view bytes) {

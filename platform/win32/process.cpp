@@ -82,14 +82,16 @@ DWORD create(const SpawnRequest& request, HANDLE std_in, HANDLE std_out, HANDLE 
   }
 
   STARTUPINFOEXW si{};
-  si.StartupInfo.cb = sizeof si;
-  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  si.StartupInfo.hStdInput = std_in;
-  si.StartupInfo.hStdOutput = std_out;
-  si.StartupInfo.hStdError = std_err;
+  si.StartupInfo.cb = sizeof si.StartupInfo;
   std::vector<char> attribute_storage;
   DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+  // Without any standard handle (a windowed parent) the child keeps its defaults, so a console
+  // program still writes to the console it gets.
   if (!inherited.empty()) {
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = std_in;
+    si.StartupInfo.hStdOutput = std_out;
+    si.StartupInfo.hStdError = std_err;
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     attribute_storage.resize(size);
@@ -102,6 +104,7 @@ DWORD create(const SpawnRequest& request, HANDLE std_in, HANDLE std_out, HANDLE 
       return code;
     }
     si.lpAttributeList = list;
+    si.StartupInfo.cb = sizeof si;
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
 
