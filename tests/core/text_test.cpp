@@ -91,6 +91,29 @@ TEST(Utf8, CodePointCount) {
   }
 }
 
+TEST(Utf8, InvalidPartsBecomeReplacementCharacters) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"a\xE2\x82", "a\xEF\xBF\xBD"},                            // a cut sequence is one part
+      {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong: no valid prefix
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"qu\xC3"
+       "ality",
+       "qu\xEF\xBF\xBD"
+       "ality"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(hex_of(text));
+    EXPECT_EQ(to_valid_utf8(text), expected);
+    EXPECT_TRUE(is_valid_utf8(to_valid_utf8(text)));
+  }
+}
+
 TEST(WhiteSpace, TheUnicodeSet) {
   const char32_t spaces[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,  0x1680,
                              0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};

@@ -23,60 +23,9 @@ constexpr std::string_view LOOP_HELP =
     "\nType  key=value  to change one, a preset name (Performance / Balanced / Quality),\n"
     "'list' to re-show, 'help' for what each one does, 'l' to launch, Enter to quit.\n";
 
-// Valid UTF-8 unchanged; each maximal invalid part becomes U+FFFD, so output stays UTF-8.
-std::string display_text(std::string_view text) {
-  if (is_valid_utf8(text)) return std::string(text);
-  std::string out;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    unsigned char b = byte(i);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    }
-    std::size_t j = i + 1;
-    if (length > 0) {
-      while (j < i + length && j < text.size()) {
-        unsigned char c = byte(j);
-        bool ok = j == i + 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-        if (!ok) break;
-        ++j;
-      }
-    }
-    if (length > 0 && j == i + length) {
-      out.append(text.substr(i, length));
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-    i = j;
-  }
-  return out;
-}
-
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 const Preset* find_preset(std::string_view typed) {
   for (const Preset& p : PRESETS) {
-    if (ascii_equal_ignoring_case(typed, p.name)) return &p;
+    if (equals_ignoring_ascii_case(typed, p.name)) return &p;
   }
   return nullptr;
 }
@@ -87,7 +36,7 @@ class LauncherRun {
       : args_(args),
         folder_(folder),
         io_(io),
-        settings_path_(display_text(platform::path_join(folder, "launcher.json"))),
+        settings_path_(to_valid_utf8(platform::path_join(folder, "launcher.json"))),
         config_(prepare_config(folder)) {}
 
   int run() {
@@ -125,7 +74,7 @@ class LauncherRun {
   }
 
   static std::string shown_path(const std::string& path) {
-    return path.empty() ? "not found" : display_text(path);
+    return path.empty() ? "not found" : to_valid_utf8(path);
   }
 
   // The exit code when the run ends here.
@@ -138,7 +87,7 @@ class LauncherRun {
     const std::string& typed = args_[at + 1];
     const Preset* preset = find_preset(typed);
     if (preset == nullptr) {
-      io_.write_err("No such preset: " + display_text(typed) + "\nAvailable: " + names + "\n");
+      io_.write_err("No such preset: " + to_valid_utf8(typed) + "\nAvailable: " + names + "\n");
       return EXIT_BAD_PRESET;
     }
     apply_preset(config_, preset->name);
@@ -155,7 +104,7 @@ class LauncherRun {
       if (is_valid_utf8(line) && apply_setting_line(config_, line, io_)) {
         ++count;
       } else {
-        io_.write_err("ignored: " + display_text(line) + "\n");
+        io_.write_err("ignored: " + to_valid_utf8(line) + "\n");
       }
     }
     save_config(folder_, config_);

@@ -21,31 +21,14 @@ constexpr std::string_view LEAN_BUILD_EXE = "win-amd64-relwithdebinfo-lean/kzm4r
 constexpr std::string_view DEV_BUILD_EXE = "win-amd64-relwithdebinfo/kzm4retail.exe";
 constexpr std::string_view DEV_DATA_FOLDER = "KZM4_Retail_Rev1";
 
-// Detected paths are stored in launcher.json, which must stay UTF-8 to load again, so a folder
-// name that is not text (possible on POSIX) gets U+FFFD for each byte that is not.
-std::string text_form(std::string_view path) {
-  if (is_valid_utf8(path)) return std::string(path);
-  std::string out;
-  while (!path.empty()) {
-    std::size_t n = 1;
-    while (n <= 4 && n <= path.size() && !is_valid_utf8(path.substr(0, n))) ++n;
-    if (n > 4 || n > path.size()) {
-      out += "\xEF\xBF\xBD";
-      n = 1;
-    } else {
-      out.append(path.substr(0, n));
-    }
-    path.remove_prefix(n);
-  }
-  return out;
-}
-
+// Detected paths are stored in launcher.json, which must stay UTF-8 to load again; a folder
+// name that is not text is possible on POSIX.
 void fill_if_exists(std::string& slot, const std::string& candidate) {
-  if (slot.empty() && platform::path_exists(candidate)) slot = text_form(candidate);
+  if (slot.empty() && platform::path_exists(candidate)) slot = to_valid_utf8(candidate);
 }
 
 void fill_if_folder(std::string& slot, const std::string& candidate) {
-  if (slot.empty() && platform::is_directory(candidate)) slot = text_form(candidate);
+  if (slot.empty() && platform::is_directory(candidate)) slot = to_valid_utf8(candidate);
 }
 
 bool usable(const std::string& path) { return !path.empty() && platform::path_exists(path); }

@@ -10,6 +10,12 @@
 namespace kzm4 {
 
 bool is_valid_utf8(std::string_view text);
+// Valid UTF-8 unchanged; each maximal invalid part becomes U+FFFD, so the result is text that
+// can be shown and stored.
+std::string to_valid_utf8(std::string_view text);
+// Equal when only the letters A-Z and a-z differ in case.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // Unicode code points in valid UTF-8 (each byte of an invalid sequence counts as one).
 std::size_t code_point_count(std::string_view text);
 
