@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "../common/line_buffer.h"
+
 namespace platform {
 namespace {
 
@@ -21,11 +23,10 @@ void write_fd(int fd, std::string_view text) {
   }
 }
 
-// Bytes of standard input read past the last line handed out.
+// Standard input is read by one reader at a time, whatever thread asks.
 struct StdinBuffer {
   std::mutex mutex;
-  std::string pending;
-  bool ended = false;
+  LineBuffer<std::string> lines;
 };
 
 StdinBuffer& stdin_buffer() {
@@ -41,30 +42,17 @@ void write_stderr(std::string_view text) { write_fd(2, text); }
 std::optional<std::string> read_stdin_line() {
   StdinBuffer& in = stdin_buffer();
   std::lock_guard lock(in.mutex);
-  size_t scanned = 0;
-  for (;;) {
-    size_t newline = in.pending.find('\n', scanned);
-    if (newline != std::string::npos) {
-      std::string line = in.pending.substr(0, newline);
-      in.pending.erase(0, newline + 1);
-      return line;
-    }
-    scanned = in.pending.size();
-    if (in.ended) break;
+  return in.lines.next_line([](std::string& pending) {
     char chunk[4096];
-    ssize_t n = ::read(0, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) {
-      in.ended = true;
-      break;
+    for (;;) {
+      ssize_t n = ::read(0, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return ReadMore::Failed;
+      if (n == 0) return ReadMore::End;
+      pending.append(chunk, static_cast<size_t>(n));
+      return ReadMore::Appended;
     }
-    in.pending.append(chunk, static_cast<size_t>(n));
-  }
-  if (in.pending.empty()) return std::nullopt;
-  std::string line = std::move(in.pending);
-  in.pending.clear();
-  return line;
+  });
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "../common/line_buffer.h"
 #include "utf16.h"
 
 namespace platform {
@@ -45,12 +46,11 @@ void write_handle(DWORD which, std::string_view text) {
   }
 }
 
-// What was read from standard input past the last line handed out.
+// Standard input is read by one reader at a time, whatever thread asks.
 struct StdinBuffer {
   std::mutex mutex;
-  std::string bytes;   // pipe or file
-  std::wstring units;  // console
-  bool ended = false;
+  LineBuffer<std::string> bytes;   // pipe or file
+  LineBuffer<std::wstring> units;  // console
 };
 
 StdinBuffer& stdin_buffer() {
@@ -58,71 +58,39 @@ StdinBuffer& stdin_buffer() {
   return buffer;
 }
 
-std::optional<std::string> read_console_line(HANDLE h, StdinBuffer& in) {
-  size_t scanned = 0;
-  for (;;) {
-    size_t newline = in.units.find(L'\n', scanned);
-    if (newline != std::wstring::npos) {
-      std::wstring line = in.units.substr(0, newline);
-      in.units.erase(0, newline + 1);
-      // The console ends a typed line with CR LF; the CR is not part of what was typed.
-      if (!line.empty() && line.back() == L'\r') line.pop_back();
-      // Ctrl+Z at the start of a line is the console's end of input.
-      if (!line.empty() && line.front() == 0x1A) {
-        in.ended = true;
-        return std::nullopt;
-      }
-      if (win32::has_unpaired_surrogate(line)) return std::nullopt;
-      return win32::to_utf8(line);
-    }
-    scanned = in.units.size();
-    if (in.ended) break;
+std::optional<std::string> read_console_line(HANDLE h, LineBuffer<std::wstring>& in) {
+  std::optional<std::wstring> line = in.next_line([h](std::wstring& pending) {
     wchar_t chunk[1024];
     DWORD n = 0;
-    if (!ReadConsoleW(h, chunk, 1024, &n, nullptr)) return std::nullopt;
-    if (n == 0) {
-      in.ended = true;
-      break;
-    }
-    in.units.append(chunk, n);
-  }
-  if (in.units.empty()) return std::nullopt;
-  std::wstring line = std::move(in.units);
-  in.units.clear();
-  if ((!line.empty() && line.front() == 0x1A) || win32::has_unpaired_surrogate(line)) {
+    if (!ReadConsoleW(h, chunk, 1024, &n, nullptr)) return ReadMore::Failed;
+    if (n == 0) return ReadMore::End;
+    pending.append(chunk, n);
+    return ReadMore::Appended;
+  });
+  if (!line) return std::nullopt;
+  // The console ends a typed line with CR LF; the CR is not part of what was typed.
+  if (!line->empty() && line->back() == L'\r') line->pop_back();
+  // Ctrl+Z at the start of a line is the console's end of input.
+  if (!line->empty() && line->front() == 0x1A) {
+    in.ended = true;
     return std::nullopt;
   }
-  return win32::to_utf8(line);
+  if (win32::has_unpaired_surrogate(*line)) return std::nullopt;
+  return win32::to_utf8(*line);
 }
 
-std::optional<std::string> read_file_line(HANDLE h, StdinBuffer& in) {
-  size_t scanned = 0;
-  for (;;) {
-    size_t newline = in.bytes.find('\n', scanned);
-    if (newline != std::string::npos) {
-      std::string line = in.bytes.substr(0, newline);
-      in.bytes.erase(0, newline + 1);
-      return line;
-    }
-    scanned = in.bytes.size();
-    if (in.ended) break;
+std::optional<std::string> read_file_line(HANDLE h, LineBuffer<std::string>& in) {
+  return in.next_line([h](std::string& pending) {
     char chunk[4096];
     DWORD n = 0;
     if (!ReadFile(h, chunk, sizeof chunk, &n, nullptr)) {
       // A pipe whose writer has gone reports its end as a broken pipe.
-      if (GetLastError() != ERROR_BROKEN_PIPE) return std::nullopt;
-      n = 0;
+      return GetLastError() == ERROR_BROKEN_PIPE ? ReadMore::End : ReadMore::Failed;
     }
-    if (n == 0) {
-      in.ended = true;
-      break;
-    }
-    in.bytes.append(chunk, n);
-  }
-  if (in.bytes.empty()) return std::nullopt;
-  std::string line = std::move(in.bytes);
-  in.bytes.clear();
-  return line;
+    if (n == 0) return ReadMore::End;
+    pending.append(chunk, n);
+    return ReadMore::Appended;
+  });
 }
 
 }  // namespace
@@ -135,7 +103,7 @@ std::optional<std::string> read_stdin_line() {
   std::lock_guard lock(in.mutex);
   HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return std::nullopt;
-  return is_console(h) ? read_console_line(h, in) : read_file_line(h, in);
+  return is_console(h) ? read_console_line(h, in.units) : read_file_line(h, in.bytes);
 }
 
 }  // namespace platform

@@ -107,15 +107,6 @@ class CurrentFolder {
   fs::path saved_;
 };
 
-// "{message} (os error {code})" with a message and a numeric code.
-bool is_system_error_text(std::string_view text) {
-  constexpr std::string_view mark = " (os error ";
-  std::size_t at = text.rfind(mark);
-  if (at == std::string_view::npos || at == 0 || !text.ends_with(')')) return false;
-  std::string_view code = text.substr(at + mark.size(), text.size() - at - mark.size() - 1);
-  return !code.empty() && code.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 std::vector<std::string> toml_files_under(const std::string& folder) {
   std::vector<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(test::fs_path(folder))) {
@@ -304,7 +295,7 @@ TEST_F(LaunchGame, StartFailureOfAFolderComesAfterTheCvarFile) {
   test::make_dirs(config.lean_exe);
   LaunchResult result = launch_game(launcher_, config);
   EXPECT_FALSE(result.started);
-  EXPECT_TRUE(is_system_error_text(result.text)) << result.text;
+  EXPECT_TRUE(test::is_system_error_text(result.text)) << result.text;
   EXPECT_EQ(test::read_text(join(release_, "kzm4retail.toml")), cat(HEADER, PLAY_LINES));
   expect_saved(config);
 }
@@ -314,7 +305,7 @@ TEST_F(LaunchGame, CvarWriteFailureIsTheErrorAndStartsNothing) {
   test::make_dirs(join(release_, "kzm4retail.toml/inside"));
   LaunchResult result = launch_game(launcher_, config);
   EXPECT_FALSE(result.started);
-  EXPECT_TRUE(is_system_error_text(result.text)) << result.text;
+  EXPECT_TRUE(test::is_system_error_text(result.text)) << result.text;
   expect_saved(config);
   EXPECT_TRUE(platform::is_directory(join(release_, "kzm4retail.toml/inside")));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -23,14 +23,6 @@ using kzm4::test::TempDir;
 using kzm4::test::utf8_of;
 using kzm4::test::write_text;
 
-bool ends_with_os_error(const std::string& text) {
-  size_t at = text.rfind(" (os error ");
-  if (at == std::string::npos || at == 0 || text.back() != ')') return false;
-  std::string digits = text.substr(at + 11, text.size() - at - 12);
-  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
-         !std::isspace(static_cast<unsigned char>(text[at - 1]));
-}
-
 // The names in a folder, as UTF-8 texts.
 std::set<std::string> names_in(const std::string& folder) {
   std::set<std::string> names;
@@ -49,7 +41,7 @@ TEST(SystemErrorText, IsTheSystemMessageAndTheCode) {
   for (int code : {2, 5, 13, 267}) {
     std::string text = platform::system_error_text(code);
     SCOPED_TRACE(text);
-    EXPECT_TRUE(ends_with_os_error(text));
+    EXPECT_TRUE(kzm4::test::is_system_error_text(text));
     EXPECT_TRUE(text.ends_with(" (os error " + std::to_string(code) + ")"));
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
   }
@@ -137,7 +129,7 @@ TEST_F(FsTest, NonAsciiNames) {
 TEST_F(FsTest, WriteIntoAMissingFolderFailsAndCreatesNothing) {
   auto status = platform::write_file(dir / "missing/launcher.json", "{}");
   ASSERT_NE(status, std::nullopt);
-  EXPECT_TRUE(ends_with_os_error(status->text)) << status->text;
+  EXPECT_TRUE(kzm4::test::is_system_error_text(status->text)) << status->text;
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
@@ -150,7 +142,7 @@ TEST_F(FsTest, ReadOnlyTargetKeepsItsContent) {
   auto status = platform::write_file(target, "new");
   fs::permissions(fs_path(target), fs::perms::owner_write, fs::perm_options::add);
   ASSERT_NE(status, std::nullopt);
-  EXPECT_TRUE(ends_with_os_error(status->text)) << status->text;
+  EXPECT_TRUE(kzm4::test::is_system_error_text(status->text)) << status->text;
   EXPECT_EQ(read_text(target), "old content");
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"launcher.json"});
 }
@@ -160,7 +152,7 @@ TEST_F(FsTest, FolderAsTargetFails) {
   kzm4::test::make_dirs(target);
   auto status = platform::write_file(target, "x");
   ASSERT_NE(status, std::nullopt);
-  EXPECT_TRUE(ends_with_os_error(status->text)) << status->text;
+  EXPECT_TRUE(kzm4::test::is_system_error_text(status->text)) << status->text;
   EXPECT_TRUE(platform::is_directory(target));
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"kzm4retail.toml"});
 }
@@ -181,7 +173,7 @@ TEST_F(FsTest, ReadFailuresCarryTheSystemText) {
     SCOPED_TRACE(path);
     auto read = platform::read_file(path);
     ASSERT_FALSE(read.ok());
-    EXPECT_TRUE(ends_with_os_error(read.error().text)) << read.error().text;
+    EXPECT_TRUE(kzm4::test::is_system_error_text(read.error().text)) << read.error().text;
   }
   EXPECT_TRUE(platform::read_file(dir / "missing.json").error().text.ends_with("(os error 2)"));
 }

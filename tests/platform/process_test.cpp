@@ -22,11 +22,6 @@ using kzm4::test::on_windows;
 using kzm4::test::TempDir;
 using kzm4::test::wait_for_game_record;
 
-bool ends_with_os_error(const std::string& text) {
-  size_t at = text.rfind(" (os error ");
-  return at != std::string::npos && at > 0 && text.back() == ')';
-}
-
 bool same_folder(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::equivalent(fs_path(a), fs_path(b), ec);
@@ -168,7 +163,7 @@ TEST_F(SpawnTest, FailedStartsGiveTheSystemText) {
     SCOPED_TRACE(c.name);
     auto status = platform::spawn_detached({c.program, {"x"}, c.working_folder, std::nullopt});
     ASSERT_NE(status, std::nullopt);
-    EXPECT_TRUE(ends_with_os_error(status->text)) << status->text;
+    EXPECT_TRUE(kzm4::test::is_system_error_text(status->text)) << status->text;
   }
   auto missing = platform::spawn_detached({dir / "missing.exe", {}, "", std::nullopt});
   ASSERT_NE(missing, std::nullopt);

@@ -93,6 +93,16 @@ std::string install_program(std::string_view base_name, std::string_view folder,
   return target;
 }
 
+bool is_system_error_text(std::string_view text) {
+  constexpr std::string_view mark = " (os error ";
+  std::size_t at = text.rfind(mark);
+  if (at == std::string_view::npos || at == 0 || !text.ends_with(')')) return false;
+  std::string_view code = text.substr(at + mark.size(), text.size() - at - mark.size() - 1);
+  char before = text[at - 1];
+  return !code.empty() && code.find_first_not_of("0123456789") == std::string_view::npos &&
+         before != ' ' && before != '\t' && before != '\n' && before != '\r';
+}
+
 std::string_view exe_suffix() { return KZM4_EXE_SUFFIX; }
 
 bool on_windows() { return exe_suffix() == ".exe"; }

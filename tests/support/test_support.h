@@ -2,11 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace kzm4::test {
 
@@ -43,6 +42,9 @@ std::string built_program(std::string_view base_name);
 // Copies a built program into `folder` under `file_name`, keeping it executable.
 std::string install_program(std::string_view base_name, std::string_view folder,
                             std::string_view file_name);
+
+// "{message} (os error {code})": a message not ending in white space, and a decimal code.
+bool is_system_error_text(std::string_view text);
 
 // ".exe" on Windows, "" elsewhere.
 std::string_view exe_suffix();
