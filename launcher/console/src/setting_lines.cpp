@@ -32,11 +32,6 @@ std::string key_names_text() {
   return join_list(std::vector<std::string_view>(KEY_NAMES.begin(), KEY_NAMES.end()));
 }
 
-std::string_view current_value(const Config& config, const Setting& row) {
-  auto it = config.game.find(std::string(row.key));
-  return it != config.game.end() ? std::string_view(it->second) : row.default_value;
-}
-
 std::string_view shown_text(const Setting& row, std::string_view value) {
   for (const Choice& c : row.choices) {
     if (c.value == value) return c.label;

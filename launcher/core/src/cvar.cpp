@@ -17,9 +17,7 @@ CvarValues cvar_values(const Config& config) {
   for (const Setting& row : all_settings()) {
     // The developer options only mean something to the developer build.
     if (!config.use_dev && debug_keys.count(row.key) != 0) continue;
-    auto stored = config.game.find(std::string(row.key));
-    std::string_view value = stored != config.game.end() ? stored->second : row.default_value;
-    values.emplace(std::string(row.key), format_cvar_value(row, value));
+    values.emplace(std::string(row.key), format_cvar_value(row, current_value(config, row)));
   }
   return values;
 }

@@ -115,9 +115,7 @@ std::optional<std::string> key_owner(const Config& config, std::string_view sett
   }
   for (const Setting& row : all_settings()) {
     if (row.kind != SettingKind::Key || row.key == setting_key) continue;
-    const std::string* stored = find_value(config, row.key);
-    std::string_view effective = stored != nullptr ? std::string_view(*stored) : row.default_value;
-    if (effective == key_name) return std::string(row.label);
+    if (current_value(config, row) == key_name) return std::string(row.label);
   }
   return std::nullopt;
 }

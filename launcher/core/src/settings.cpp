@@ -364,4 +364,9 @@ std::vector<Setting> all_settings() {
   return build({DISPLAY_ROWS, GRAPHICS_ROWS, INPUT_ROWS, DEBUG_ROWS});
 }
 
+std::string_view current_value(const Config& config, const Setting& row) {
+  auto it = config.game.find(std::string(row.key));
+  return it != config.game.end() ? std::string_view(it->second) : row.default_value;
+}
+
 }  // namespace kzm4

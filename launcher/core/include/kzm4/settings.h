@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kzm4/config.h"
+
 namespace kzm4 {
 
 enum class SettingKind : std::uint8_t { Bool, Int, Float, Text, Key };
@@ -33,5 +35,8 @@ std::vector<Setting> graphics_settings();
 std::vector<Setting> input_settings();
 std::vector<Setting> debug_settings();
 std::vector<Setting> all_settings();
+
+// The row's value in `config`: its entry in the game map, else the row's default.
+std::string_view current_value(const Config& config, const Setting& row);
 
 }  // namespace kzm4
