@@ -34,6 +34,7 @@ class Release {
         program_(kzm4::test::install_program(
             "KZM4Launcher-tui", dir_.path(),
             "KZM4Launcher-tui" + std::string(kzm4::test::exe_suffix()))) {
+    EXPECT_TRUE(kzm4::test::nothing_detectable_above(dir_));
     if (with_build) {
       kzm4::test::install_program("fake_game", dir_.path(), "kzm4retail.exe");
       kzm4::test::write_text(dir_ / "game/default.xex", "xex");
