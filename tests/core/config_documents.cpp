@@ -2,6 +2,7 @@
 #include "config_documents.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
