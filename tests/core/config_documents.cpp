@@ -361,7 +361,9 @@ class Writer {
     static constexpr char UPPER[] = "0123456789ABCDEF";
     std::string out = "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) {
-      out += (rng_.one_in(2) ? LOWER : UPPER)[(unit >> shift) & 0xF];
+      // In one expression with the pick of the table, GCC 12's UBSan misreads the shift.
+      const unsigned digit = (unit >> shift) & 0xF;
+      out += rng_.one_in(2) ? LOWER[digit] : UPPER[digit];
     }
     return out;
   }
