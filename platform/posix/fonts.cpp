@@ -1,0 +1,34 @@
+// The system's font files through fontconfig: fonts sorted by how well they cover the text.
+#include "platform/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace platform {
+
+std::vector<FontFile> system_fonts_for(const std::vector<char32_t>& code_points) {
+  std::vector<FontFile> files;
+  if (code_points.empty() || !FcInit()) return files;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* chars = FcCharSetCreate();
+  for (char32_t c : code_points) FcCharSetAddChar(chars, c);
+  FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcFontSet* set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result)) {
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+      FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+      files.push_back({reinterpret_cast<const char*>(file), index});
+    }
+    FcFontSetDestroy(set);
+  }
+  FcCharSetDestroy(chars);
+  FcPatternDestroy(pattern);
+  return files;
+}
+
+}  // namespace platform
