@@ -87,6 +87,7 @@ class Frame {
   Frame& operator=(const Frame&) = delete;
 
   Ui& ui() { return ui_; }
+  const Ui& ui() const { return ui_; }
 
   // The key events that arrived for this frame, oldest first.
   const std::vector<KeyEvent>& key_events() const { return keys_; }
