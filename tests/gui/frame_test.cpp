@@ -2,11 +2,32 @@
 // and frames that draw nothing new when nothing happened.
 #include <imgui.h>
 
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <imstb_truetype.h>
+
 #include "gui_fixture.h"
 #include "platform/fonts.h"
+#include "platform/fs.h"
 
 namespace kzm4::gui::test {
 namespace {
+
+// Whether any font file of the system draws `c`; a fresh wine prefix has none for CJK.
+bool system_draws(char32_t c) {
+  for (const platform::FontFile& file : platform::system_fonts_for({c})) {
+    auto bytes = platform::read_file(file.path);
+    if (!bytes) continue;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.value().data());
+    stbtt_fontinfo info;
+    int offset = stbtt_GetFontOffsetForIndex(data, file.index);
+    if (offset >= 0 && stbtt_InitFont(&info, data, offset) &&
+        stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 TEST(KeyTable, NamesEveryKeyAndBindsOnlyTheKnownOnes) {
   struct Case {
@@ -118,7 +139,7 @@ TEST(Frame, GlyphsTheFontsLackComeFromTheSystem) {
   // DejaVu draws the Latin and Cyrillic letters itself.
   EXPECT_NE(font->FindGlyphNoFallback(U'é'), nullptr);
   EXPECT_NE(font->FindGlyphNoFallback(U'Ж'), nullptr);
-  if (platform::system_fonts_for({U'游'}).empty()) GTEST_SKIP() << "no system font for CJK";
+  if (!system_draws(U'游')) GTEST_SKIP() << "no system font for CJK";
   EXPECT_NE(font->FindGlyphNoFallback(U'游'), nullptr);
   EXPECT_NE(font->FindGlyphNoFallback(U'戏'), nullptr);
   // Only the glyphs asked for: the atlas holds no whole CJK table.

@@ -58,8 +58,14 @@ constexpr std::array<NamedKey, 36> NAMED_KEYS = {{
 
 }  // namespace
 
-std::unique_ptr<LauncherApp> LauncherApp::create(Frame&) {
-  return std::make_unique<LauncherApp>(platform::program_folder());
+std::unique_ptr<LauncherApp> LauncherApp::create(Frame& creation) {
+  auto app = std::make_unique<LauncherApp>(platform::program_folder());
+  // The paths may need glyphs of a system font; the first frame then has them already.
+  for (const std::string* path :
+       {&app->config.lean_exe, &app->config.dev_exe, &app->config.data_root}) {
+    creation.want_glyphs(*path);
+  }
+  return app;
 }
 
 LauncherApp::LauncherApp(std::string folder) : base_dir(std::move(folder)) {

@@ -61,7 +61,9 @@ void path_field(LauncherApp& app, Ui& ui, bool folder, PathField which) {
   std::optional<std::string> picked;
   ui.frame().run_blocking([&] { picked = app.picker(request); });
   // launcher.json must stay UTF-8; a name that is not text keeps its place as U+FFFD.
-  if (picked) text = to_valid_utf8(*picked);
+  if (!picked) return;
+  text = to_valid_utf8(*picked);
+  ui.frame().want_glyphs(text);
 }
 
 }  // namespace kzm4::gui
