@@ -14,9 +14,9 @@ namespace {
 
 // Faces that cover the CJK scripts, by their usual file names; other files follow.
 constexpr std::array<std::wstring_view, 11> PREFERRED = {
-    L"msyh.ttc",         L"msjh.ttc",     L"YuGothM.ttc",  L"meiryo.ttc",
-    L"msgothic.ttc",     L"malgun.ttf",   L"simsun.ttc",   L"mingliub.ttc",
-    L"wqy-microhei.ttc", L"seguisym.ttf", L"seguiemj.ttf", L"arialuni.ttf"};
+    L"msyh.ttc",     L"msjh.ttc",     L"YuGothM.ttc", L"meiryo.ttc",
+    L"msgothic.ttc", L"malgun.ttf",   L"simsun.ttc",  L"mingliub.ttc",
+    L"seguisym.ttf", L"seguiemj.ttf", L"arialuni.ttf"};
 
 bool is_font_file(std::wstring_view name) {
   auto dot = name.rfind(L'.');
