@@ -3,13 +3,16 @@
 # release folder whose path holds é, Cyrillic, CJK and an emoji, with the stand-in game; clicks
 # and keys from xdotool, a close request as a user gives it, then launcher.json, the cvar file
 # and the game's arguments. Screenshots stay in OUT.
-# Usage: end_to_end.sh BIN OUT EXE_SUFFIX CLOSE_HELPER WINEPREFIX|- [WINE]
-# Under wine the run has a prefix and a wine server of its own: a prefix whose first start had
-# no display keeps drawing nowhere, and the other Windows tests start theirs without one.
+# Usage: end_to_end.sh BIN OUT EXE_SUFFIX CLOSE_HELPER WINEPREFIX|-
+# Under wine ($KZM4_WINE) the run has a prefix and a wine server of its own: a prefix whose
+# first start had no display keeps drawing nowhere, and the other Windows tests share one that
+# starts without a display.
 set -euo pipefail
 bin=$1 out=$2 suffix=$3 close_helper=$4 prefix=$5
 emulator=()
-[ "$prefix" = - ] || emulator=("$6")
+[ "$prefix" = - ] || emulator=("${KZM4_WINE:-/usr/lib/wine/wine64}")
+wineserver="$(dirname "${emulator[0]:-/usr/lib/wine/wine64}")/wineserver"
+[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 
 fail() {
   echo "FAIL: $*" >&2
@@ -23,7 +26,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kzm4-e2e-XXXXXX")
 app="" xvfb=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ "$prefix" = - ] || WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null
+  [ "$prefix" = - ] || WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
@@ -47,7 +50,7 @@ if [ "$prefix" != - ]; then
   export WINEPREFIX="$prefix" WINEDEBUG=-all
   # Wine's own services start with the first program; with every stream on /dev/null they hold
   # none of ours. A fresh prefix has no CJK font.
-  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
+  "$wineserver" -p </dev/null >/dev/null 2>&1 || true
   "${emulator[@]}" cmd /c exit </dev/null >/dev/null 2>&1 || true
   mkdir -p "$prefix/drive_c/windows/Fonts"
   cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$prefix/drive_c/windows/Fonts/"

@@ -8,11 +8,11 @@
 #include "kzm4/gui/headless.h"
 #include "kzm4/gui/launcher_app.h"
 #include "platform/console.h"
+#include "platform/entry.h"
 #include "platform/env.h"
 
-int main(int argc, char** argv) {
+int program_main(std::vector<std::string> args) {
   using namespace kzm4::gui;
-  auto args = platform::command_line_args(argc, argv);
   if (args.size() != 4) {
     platform::write_stderr("usage: gui_probe TAB STATUS KIND LABEL\n");
     return 2;

@@ -1,17 +1,14 @@
 // A stand-in for the game: records what a launch handed it, for the tests to read.
-#include "fake_game.h"
-
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/entry.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 
-namespace kzm4::standin {
-
-int record_game_start(const std::vector<std::string>& args) {
+// Writes fake_game_record.json next to the program.
+int program_main(std::vector<std::string> args) {
   nlohmann::json record;
   record["args"] = args;
   auto cwd = std::filesystem::current_path().u8string();
@@ -23,10 +20,8 @@ int record_game_start(const std::vector<std::string>& args) {
   }
   std::string path = platform::path_join(platform::program_folder(), "fake_game_record.json");
   // write_file moves a finished temporary file into place, so a reader never sees half a record.
-  return platform::write_file(path, record.dump(2, ' ', false,
-                                                nlohmann::json::error_handler_t::replace))
+  return platform::write_file(path,
+                              record.dump(2, ' ', false, nlohmann::json::error_handler_t::replace))
              ? 3
              : 0;
 }
-
-}  // namespace kzm4::standin
