@@ -3,14 +3,14 @@
 # release folder whose path holds é, Cyrillic, CJK and an emoji, with the stand-in game; clicks
 # and keys from xdotool, a close request as a user gives it, then launcher.json, the cvar file
 # and the game's arguments. Screenshots stay in OUT.
-# Usage: end_to_end.sh BIN OUT EXE_SUFFIX CLOSE_HELPER WINEPREFIX|-
+# Usage: end_to_end.sh BIN OUT CLOSE_HELPER WINEPREFIX|-  (a prefix for the Windows programs)
 # Under wine ($KZM4_WINE) the run has a prefix and a wine server of its own: a prefix whose
 # first start had no display keeps drawing nowhere, and the other Windows tests share one that
 # starts without a display.
 set -euo pipefail
-bin=$1 out=$2 suffix=$3 close_helper=$4 prefix=$5
-emulator=()
-[ "$prefix" = - ] || emulator=("${KZM4_WINE:-/usr/lib/wine/wine64}")
+bin=$1 out=$2 close_helper=$3 prefix=$4
+emulator=() suffix=""
+[ "$prefix" = - ] || emulator=("${KZM4_WINE:-/usr/lib/wine/wine64}") suffix=.exe
 wineserver="$(dirname "${emulator[0]:-/usr/lib/wine/wine64}")/wineserver"
 [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 

@@ -95,7 +95,9 @@ TEST_F(TabsTest, DebugTabShowsItsNoteOnlyForThePlayBuild) {
   EXPECT_EQ(app->tab, Tab::Debug);
   EXPECT_NE(find(WidgetKind::Button, "F5"), nullptr);
   for (const Widget& w : h.widgets()) {
-    if (w.kind == WidgetKind::Selectable) EXPECT_FALSE(w.selected) << w.label;
+    if (w.kind == WidgetKind::Selectable) {
+      EXPECT_FALSE(w.selected) << w.label;
+    }
   }
 }
 
