@@ -63,7 +63,12 @@ else
   [ ! -s "$work/no-display.out" ] || fail "output on standard output"
 fi
 
-run "$release/KZM4Launcher$suffix" >"$work/stdout" 2>"$work/stderr" &
+# Started directly, not through a shell function, so that $app is the launcher itself.
+if [ "$prefix" = - ]; then
+  "$release/KZM4Launcher" >"$work/stdout" 2>"$work/stderr" &
+else
+  "${emulator[@]}" "$release/KZM4Launcher.exe" >"$work/stdout" 2>"$work/stderr" &
+fi
 app=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^KZM4 launcher$' | head -n 1) || true
 [ -n "$wid" ] || fail "no window"
@@ -107,6 +112,22 @@ for _ in $(seq 100); do [ -f "$release/fake_game_record.json" ] && break; sleep 
 [ -f "$release/fake_game_record.json" ] || fail "the game did not start: $(cat "$work/stderr")"
 sleep 1
 shot launched
+
+if [ "$prefix" = - ]; then
+  # A second launch; then neither finished game may linger as a zombie of the launcher, which
+  # never waits for its games.
+  rm -f "$release/fake_game_record.json"
+  click Paths "Launched play" button Launch
+  for _ in $(seq 100); do [ -f "$release/fake_game_record.json" ] && break; sleep 0.1; done
+  [ -f "$release/fake_game_record.json" ] || fail "the second launch did not start the game"
+  zombies=""
+  for _ in $(seq 30); do
+    zombies=$(ps -o pid=,stat= --ppid "$app" | awk '$2 ~ /^Z/' || true)
+    [ -z "$zombies" ] && break
+    sleep 0.1
+  done
+  [ -z "$zombies" ] || fail "finished games left as zombies: $zombies"
+fi
 
 "$close_helper" "$wid"
 rc=0
