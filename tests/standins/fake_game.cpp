@@ -2,7 +2,6 @@
 #include "fake_game.h"
 
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/env.h"
@@ -23,8 +22,8 @@ int record_game_start(const std::vector<std::string>& args) {
   }
   std::string path = platform::path_join(platform::program_folder(), "fake_game_record.json");
   // write_file moves a finished temporary file into place, so a reader never sees half a record.
-  return platform::write_file(path, record.dump(2, ' ', false,
-                                                nlohmann::json::error_handler_t::replace))
+  return platform::write_file(path,
+                              record.dump(2, ' ', false, nlohmann::json::error_handler_t::replace))
              ? 3
              : 0;
 }
