@@ -49,8 +49,8 @@ TEST(PathPieces, TrimmedUnquotedAndWithoutBlanks) {
     std::vector<std::string> pieces;
   } cases[] = {
       {"a" + SEP + "b", {"a", "b"}},
-      {"  \"C:\\Tools\"  ", {"C:\\Tools"}},
-      {"\" C:\\Tools \"", {" C:\\Tools "}},
+      {"  \"D\\Tools\"  ", {"D\\Tools"}},
+      {"\" D\\Tools \"", {" D\\Tools "}},
       {"\"\"a\"\"", {"a"}},
       {SEP + SEP + "  " + SEP + "\t" + SEP + "x" + SEP, {"x"}},
       {"\xE3\x80\x80y\xC2\xA0", {"y"}},

@@ -8,6 +8,7 @@
 //                             the streams in blocks, so both pipes fill at once
 //   sleep MS                  waits
 //   file PATH SIZE            creates the file (parents too) of SIZE bytes, sparse
+//   copy FROM => TO           copies a file (parents of TO created)
 //   mkdir PATH                creates the folder and its parents
 //   spawn ARG...              starts itself with these arguments and the same standard
 //                             handles, without waiting for it
@@ -149,10 +150,17 @@ int main(int argc, char** argv) {
       write_lines(w[0], std::stol(w[1]), std::stol(w[2]));
     } else if (verb == "sleep" && !w.empty()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(w[0])));
-    } else if (verb == "file" && w.size() == 2) {
-      make_file(w[0], std::stoull(w[1]));
-    } else if (verb == "mkdir" && !w.empty()) {
-      fs::create_directories(fs_path(w[0]));
+    } else if (verb == "file" && rest.rfind(' ') != std::string::npos) {
+      // The path may hold spaces; the size is the last word.
+      std::size_t last = rest.rfind(' ');
+      make_file(rest.substr(0, last), std::stoull(rest.substr(last + 1)));
+    } else if (verb == "copy" && rest.find(" => ") != std::string::npos) {
+      std::size_t arrow = rest.find(" => ");
+      fs::path to = fs_path(rest.substr(arrow + 4));
+      if (to.has_parent_path()) fs::create_directories(to.parent_path());
+      fs::copy_file(fs_path(rest.substr(0, arrow)), to, fs::copy_options::overwrite_existing);
+    } else if (verb == "mkdir" && !rest.empty()) {
+      fs::create_directories(fs_path(rest));
     } else if (verb == "spawn") {
       (void)platform::spawn_detached({self, w, "", {}});
     } else if (verb == "exit" && !w.empty()) {
