@@ -55,10 +55,4 @@ std::optional<std::string> temp_folder() {
   return folder;
 }
 
-std::vector<std::string> command_line_args(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return args;
-}
-
 }  // namespace platform

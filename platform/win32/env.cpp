@@ -1,9 +1,7 @@
-// Environment variables, the program folder, the temporary folder and arguments on Windows.
+// Environment variables, the program folder and the temporary folder on Windows.
 #include "platform/env.h"
 
 #include <windows.h>
-// shellapi.h needs the types of windows.h.
-#include <shellapi.h>
 
 #include <string>
 
@@ -84,16 +82,6 @@ std::optional<std::string> temp_folder() {
   std::string folder = to_utf8(buffer);
   if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
   return folder;
-}
-
-std::vector<std::string> command_line_args(int, char**) {
-  std::vector<std::string> args;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (!wide) return args;
-  for (int i = 1; i < count; ++i) args.push_back(to_utf8(wide[i]));
-  LocalFree(wide);
-  return args;
 }
 
 }  // namespace platform

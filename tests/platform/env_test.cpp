@@ -1,4 +1,4 @@
-// Environment variables, the program folder, the temporary folder and argument lists.
+// Environment variables, the program folder and the temporary folder.
 #include "platform/env.h"
 
 #include <gtest/gtest.h>
@@ -84,14 +84,6 @@ TEST(Env, TempFolderFollowsTheEnvironment) {
     ASSERT_TRUE(platform::set_env("TMPDIR", c.tmpdir));
     EXPECT_EQ(platform::temp_folder(), c.folder);
   }
-}
-
-TEST(Env, CommandLineArgsDropTheProgramName) {
-  if (on_windows()) GTEST_SKIP() << "read from the wide command line (the echo child checks it)";
-  std::string texts[] = {"/opt/kzm/KZM4Launcher-tui", "--set", "", "é=1"};
-  char* argv[] = {texts[0].data(), texts[1].data(), texts[2].data(), texts[3].data()};
-  EXPECT_EQ(platform::command_line_args(4, argv), (std::vector<std::string>{"--set", "", "é=1"}));
-  EXPECT_TRUE(platform::command_line_args(1, argv).empty());
 }
 
 }  // namespace

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/env.h"
+#include "platform/entry.h"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args = platform::command_line_args(argc, argv);
+int program_main(std::vector<std::string> args) {
   int exit_code = 0;
   if (!args.empty()) {
     std::from_chars(args[0].data(), args[0].data() + args[0].size(), exit_code);

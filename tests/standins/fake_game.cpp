@@ -1,16 +1,14 @@
 // A stand-in for the game: records what a launch handed it, for the tests to read.
-#include "fake_game.h"
-
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/entry.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 
-namespace kzm4::standin {
-
-int record_game_start(const std::vector<std::string>& args) {
+// Writes fake_game_record.json next to the program.
+int program_main(std::vector<std::string> args) {
   nlohmann::json record;
   record["args"] = args;
   auto cwd = std::filesystem::current_path().u8string();
@@ -27,5 +25,3 @@ int record_game_start(const std::vector<std::string>& args) {
              ? 3
              : 0;
 }
-
-}  // namespace kzm4::standin

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/entry.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -127,8 +128,7 @@ void record(const std::string& own, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args = platform::command_line_args(argc, argv);
+int program_main(std::vector<std::string> args) {
   const std::string self = platform::program_file();
   record(self, args);
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 
@@ -19,9 +18,5 @@ std::string program_folder();
 
 // The user's temporary folder, ending with a separator; none when the system cannot give it.
 std::optional<std::string> temp_folder();
-
-// The process's arguments after the program name, as UTF-8 texts. On Windows they are read
-// from the wide command line, whatever argc and argv hold.
-std::vector<std::string> command_line_args(int argc, char** argv);
 
 }  // namespace platform
