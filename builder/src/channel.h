@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace kzm4::builder {
 
@@ -31,19 +32,40 @@ class Channel {
     return true;
   }
 
+  // Sends every value of `values` at once (emptying it), as one wait and one wake-up.
+  bool send_all(std::vector<std::pair<T, std::size_t>>& values) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return !receiver_alive_ || queued_ == 0 || queued_ < capacity_; });
+    if (!receiver_alive_) return false;
+    for (auto& [value, weight] : values) {
+      queued_ += weight;
+      queue_.emplace_back(std::move(value), weight);
+    }
+    values.clear();
+    if (receiver_waiting_) ready_.notify_one();
+    return true;
+  }
+
   void sender_done() {
     std::lock_guard lock(mutex_);
     --senders_;
     ready_.notify_one();
   }
 
-  // The next value, waiting as long as needed; none once every sender is done.
-  std::optional<T> receive() {
+  // Everything queued, oldest first, waiting until there is something; false once every sender
+  // is done and nothing is left.
+  bool receive_all(std::deque<T>& out) {
     std::unique_lock lock(mutex_);
     receiver_waiting_ = true;
     ready_.wait(lock, [&] { return !queue_.empty() || senders_ == 0; });
     receiver_waiting_ = false;
-    return take(lock);
+    if (queue_.empty()) return false;
+    for (auto& [value, weight] : queue_) out.push_back(std::move(value));
+    queue_.clear();
+    bool was_full = queued_ >= capacity_;
+    queued_ = 0;
+    if (was_full) room_.notify_all();
+    return true;
   }
 
   // The next value if one is queued, without waiting.

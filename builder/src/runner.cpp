@@ -17,13 +17,25 @@
 namespace kzm4::builder {
 namespace {
 
-void send_line(Channel<std::string>& lines, std::string line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  // Compilers print file names in the system's code page; such a line is mended, not lost.
-  if (!is_valid_utf8(line)) line = to_valid_utf8(line);
-  std::size_t weight = line.size() + sizeof(std::string);
-  lines.send(std::move(line), weight);
-}
+// Lines of one read of the pipe, sent together: one lock and one wake-up per read.
+class LineBatch {
+ public:
+  explicit LineBatch(Channel<std::string>& lines) : lines_(lines) {}
+  void add(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Compilers print file names in the system's code page; such a line is mended, not lost.
+    if (!is_valid_utf8(line)) line = to_valid_utf8(line);
+    std::size_t weight = line.size() + sizeof(std::string);
+    batch_.emplace_back(std::move(line), weight);
+  }
+  void send() {
+    if (!batch_.empty()) lines_.send_all(batch_);
+  }
+
+ private:
+  Channel<std::string>& lines_;
+  std::vector<std::pair<std::string, std::size_t>> batch_;
+};
 
 }  // namespace
 
@@ -111,6 +123,7 @@ void fatal(std::string_view what) {
 }
 
 void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<std::string>> lines) {
+  LineBatch batch(*lines);
   std::string pending;  // the line read so far, before its line feed
   {
     std::unique_ptr<char[]> buffer(new char[READ_BUFFER_SIZE]);
@@ -121,14 +134,20 @@ void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<std::string
       const char* end = at + n.value();
       while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
         const char* newline = static_cast<const char*>(found);
-        pending.append(at, newline);
-        send_line(*lines, std::exchange(pending, std::string()));
+        if (pending.empty()) {
+          batch.add(std::string(at, newline));
+        } else {
+          pending.append(at, newline);
+          batch.add(std::exchange(pending, std::string()));
+        }
         at = newline + 1;
       }
       pending.append(at, end);
+      batch.send();
     }
   }
-  if (!pending.empty()) send_line(*lines, std::move(pending));
+  if (!pending.empty()) batch.add(std::move(pending));
+  batch.send();
   pipe.close();
   lines->sender_done();
 }
@@ -159,12 +178,16 @@ platform::Status run_logged(std::string_view program_folder, const ChildCommand&
   }
 
   OutputTail tail;
-  while (auto line = lines->receive()) {
-    line->push_back('\n');
-    (void)log.value().write(*line);
-    line->pop_back();
-    on_line(*line);
-    tail.push(std::move(*line));
+  std::deque<std::string> received;
+  while (lines->receive_all(received)) {
+    for (std::string& line : received) {
+      line.push_back('\n');
+      (void)log.value().write(line);
+      line.pop_back();
+      on_line(line);
+      tail.push(std::move(line));
+    }
+    received.clear();
   }
   lines->receiver_done();
 

@@ -212,10 +212,15 @@ TEST(Build, ImageFromThePromptLosesItsQuotes) {
         << run.out;
     EXPECT_TRUE(release.log().starts_with("KZM4 compiler log\niso: " + xex + "\n"));
   }
-  // Double quotes inside apostrophes stay, and name no file.
+  // Double quotes inside apostrophes stay, and name no file; so does any long answer.
   auto run = release.run({}, "'\"" + xex + "\"'\n");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, std::string(CONTINUING) + "\n\nNo such file: \"" + xex + "\"\n");
+  const std::string long_answer = "é " + std::string(100000, 'x') + " \"'";
+  run = release.run({}, long_answer + "\n");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, std::string(CONTINUING) + "\n\nNo such file: " +
+                         long_answer.substr(0, long_answer.size() - 1) + "\n");
 }
 
 // Progress while extract-xiso runs comes from the growing game\ folder.

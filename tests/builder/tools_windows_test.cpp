@@ -8,6 +8,7 @@
 #include "kzm4/builder/tools.h"
 #include "platform/env.h"
 #include "platform/fs.h"
+#include "release.h"
 #include "test_support.h"
 
 namespace {
@@ -69,6 +70,22 @@ TEST_F(PlantedTest, NinjaFromAVisualStudioToolFolderGoesOnPath) {
   EXPECT_EQ(kzm4::builder::find_tool(dir.path(), "ninja.exe"), ninja_folder + "\\ninja.exe");
   kzm4::builder::add_tool_dirs_to_path(dir.path());
   EXPECT_EQ(platform::get_env("PATH"), ninja_folder + ";C:\\windows");
+}
+
+// With Visual Studio there, nothing is missing: the check says so and asks nothing.
+TEST_F(PlantedTest, EveryToolFoundEndsTheCheck) {
+  kzm4::test::write_text(
+      "C:\\Program Files\\Microsoft Visual Studio\\2022\\BuildTools\\VC\\Auxiliary\\"
+      "Build\\vcvarsall.bat",
+      "");
+  kzm4::test::Release release;
+  release.add_base_tools();
+  auto run = release.run({"--check"}, "y\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(
+      run.out,
+      "KZM4 compiler - needs your own USA / Europe Rev 1 disc dump.\nAll build tools found.\n");
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace
