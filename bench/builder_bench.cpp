@@ -192,7 +192,8 @@ void BM_PrintProgress(benchmark::State& state) {
   }
   size_t i = 0;
   for (auto _ : state) {
-    progress.report(messages[i++ % messages.size()], 0.56f + 0.001f * static_cast<float>(i % 64));
+    const size_t at = i++ % messages.size();
+    progress.report(messages[at], 0.56f + 0.001f * static_cast<float>(at));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -100,6 +100,9 @@ void poll_folder_size(std::string folder, std::shared_ptr<Channel<std::uint64_t>
                       std::shared_ptr<std::atomic<bool>> stop) {
   while (!stop->load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // A step that ended during the sleep needs no more sizes; the walk would only hold the
+    // folder open while the next step clears or moves it.
+    if (stop->load()) break;
     // Nobody may read it any more; then it is dropped.
     (void)sizes->send(folder_size(folder));
   }

@@ -229,10 +229,12 @@ TEST_F(ExtractTest, DefaultXexIsFoundAndMovedUp) {
        {"x"}},
   };
   std::string iso = image();
-  install_extractor("");
+  int index = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    kzm4::test::write_tool_script(platform::path_join(program, "extract-xiso.exe"), "-x", c.script);
+    // A folder of its own: the last poller of a run may still walk the one before.
+    program = dir / ("release-" + std::to_string(index++));
+    install_extractor(c.script);
     sink.reports.clear();
     auto result = extract(iso);
     if (c.error.empty()) {
@@ -254,6 +256,8 @@ TEST_F(ExtractTest, MovedFileReplacesButAFolderNeverMerges) {
   ASSERT_TRUE(extract(iso).ok());
   EXPECT_EQ(platform::file_size(game_path("readme.txt")).value(), 7u);
 
+  // A folder of its own: the last poller of a run may still walk the one before.
+  program = dir / "release-2";
   install_extractor("file game/data/old.bin 1\nfile game/x/default.xex " + XEX +
                     "\nfile game/x/data/new.bin 1\n");
   auto result = extract(iso);
