@@ -282,20 +282,38 @@ std::optional<Config> config_from_json(std::string_view text) {
   return reader.take_config();
 }
 
-Config load_config(std::string_view folder) {
-  const std::string path = platform::path_join(folder, FILE_NAME);
-  if (!platform::path_exists(path)) return Config{};
+namespace {
+
+// The file's Config; none when it cannot be read or is not a Config document.
+std::optional<Config> read_config_file(const std::string& path) {
   std::string text;
   if (auto bytes = platform::read_file(path); bytes.ok() && is_valid_utf8(bytes.value())) {
     text = std::move(bytes.value());
   }
-  return config_from_json(text).value_or(Config{});
+  return config_from_json(text);
+}
+
+}  // namespace
+
+Config load_config(std::string_view folder) {
+  const std::string path = platform::path_join(folder, FILE_NAME);
+  if (!platform::path_exists(path)) return Config{};
+  return read_config_file(path).value_or(Config{});
+}
+
+bool config_file_rejected(std::string_view folder) {
+  const std::string path = platform::path_join(folder, FILE_NAME);
+  return platform::path_exists(path) && !read_config_file(path);
+}
+
+platform::Status try_save_config(std::string_view folder, const Config& config) {
+  // The OS layer writes a temporary file and moves it over the old one, so a failed save
+  // (missing folder, read-only file, full disk) leaves the old file whole.
+  return platform::write_file(platform::path_join(folder, FILE_NAME), config_to_json(config));
 }
 
 void save_config(std::string_view folder, const Config& config) {
-  // The OS layer writes a temporary file and moves it over the old one, so a failed save
-  // (missing folder, read-only file, full disk) leaves the old file whole; nobody is told.
-  (void)platform::write_file(platform::path_join(folder, FILE_NAME), config_to_json(config));
+  (void)try_save_config(folder, config);
 }
 
 }  // namespace kzm4

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace kzm4 {
 
 struct Config {
@@ -26,5 +28,9 @@ std::optional<Config> config_from_json(std::string_view text);
 Config load_config(std::string_view folder);
 // Reports nothing; a failed write leaves the old file as it was.
 void save_config(std::string_view folder, const Config& config);
+// The same save, telling a failed write by its system error text.
+platform::Status try_save_config(std::string_view folder, const Config& config);
+// True when launcher.json exists but does not load (load_config then gives the defaults).
+bool config_file_rejected(std::string_view folder);
 
 }  // namespace kzm4

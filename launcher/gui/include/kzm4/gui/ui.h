@@ -1,0 +1,133 @@
+// The widgets the panels draw with: a thin layer over ImGui that also records every widget of
+// the frame (kind, label, id, rectangle, state, hover text, colour), so tests find them by label.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImFont;
+
+namespace kzm4::gui {
+
+class Frame;
+
+struct Colour {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const Colour&) const = default;
+};
+
+// rgb(220,150,60): warnings.
+inline constexpr Colour WARNING_COLOUR{220, 150, 60, 255};
+
+enum class WidgetKind : std::uint8_t {
+  Label,
+  Heading,
+  Button,
+  Selectable,
+  Checkbox,
+  Radio,
+  TextField,
+  Combo,
+  ComboEntry,
+  Header,
+  Separator,
+  Gap,
+};
+
+enum class TextStyle : std::uint8_t { Plain, Heading, Strong, Dimmed, Coloured };
+
+struct Rect {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float width() const { return x1 - x0; }
+  float height() const { return y1 - y0; }
+};
+
+struct Widget {
+  WidgetKind kind = WidgetKind::Label;
+  std::string label;
+  std::uint32_t id = 0;
+  Rect rect;
+  bool enabled = true;
+  bool selected = false;  // checked, chosen, drawn highlighted
+  std::string hover;      // the hover text it shows, empty for none
+  Colour colour;          // of its text
+  TextStyle style = TextStyle::Plain;
+  std::string value;  // a text field's text, a combo's shown label
+};
+
+class Ui {
+ public:
+  // Fonts and the frame come from the Frame that owns this layer.
+  void attach(Frame* frame) { frame_ = frame; }
+  Frame& frame() { return *frame_; }
+  void begin_frame();
+  const std::vector<Widget>& widgets() const { return widgets_; }
+
+  // Panels: top and bottom are as high as their contents (at least 20 points), the central
+  // panel takes the rest; each draws a separator line towards the central panel.
+  void top_panel(std::string_view id, const std::function<void()>& body);
+  void bottom_panel(std::string_view id, const std::function<void()>& body);
+  void central_panel(const std::function<void()>& body);
+  void vertical_scroll(const std::function<void()>& body);
+
+  void label(std::string_view text, TextStyle style = TextStyle::Plain,
+             std::optional<Colour> colour = std::nullopt);
+  void heading(std::string_view text) { label(text, TextStyle::Heading); }
+  void dimmed(std::string_view text) { label(text, TextStyle::Dimmed); }
+  void coloured(std::string_view text, Colour colour) { label(text, TextStyle::Coloured, colour); }
+  // Sets the hover text of the widget drawn last; `when_disabled` shows it on a disabled one.
+  void hover_text(std::string_view text, bool when_disabled = false);
+
+  struct ButtonLook {
+    float min_width = 0;
+    bool selected = false;
+    bool enabled = true;
+    bool strong = false;
+  };
+  // True in the frame of a click. `id` keeps equal texts apart.
+  bool button(std::string_view text, std::string_view id, ButtonLook look);
+  bool button(std::string_view text) { return button(text, text, ButtonLook{}); }
+  bool selectable(std::string_view text, bool selected, bool enabled = true);
+  // True when toggled; `value` then holds the new state.
+  bool checkbox(std::string_view id, bool& value);
+  bool radio(std::string_view text, bool selected);
+  // Edits `text` in place; true when it changed.
+  bool text_field(std::string_view id, std::string& text, float width);
+  // A closed box showing `shown`; while open, `entries` draws the list. Its id text is `id`.
+  void combo(std::string_view id, std::string_view shown, float width,
+             const std::function<void()>& entries);
+  bool combo_entry(std::string_view text, bool selected);
+  // Two columns, `column_gap` apart, rows `row_gap` apart; `body` fills them cell by cell.
+  void grid(std::string_view id, float column_gap, float row_gap,
+            const std::function<void()>& body);
+  // Moves to a cell of the grid: column 0 starts a new row.
+  void grid_cell(int column);
+  // A collapsible header that starts closed; `body` is drawn indented while it is open.
+  void collapsing(std::string_view title, std::string_view id, const std::function<void()>& body);
+  // Widgets side by side; `wrap` starts a new line when the next one does not fit.
+  void horizontal(bool wrap, const std::function<void()>& body);
+  void space(float points);
+  void separator();
+
+  // Ids under the current stack, as the toolkit derives them.
+  void push_id(std::string_view id);
+  void pop_id();
+
+ private:
+  void place(float width);
+  Widget& record(WidgetKind kind, std::string_view label);
+
+  Frame* frame_ = nullptr;
+  std::vector<Widget> widgets_;
+  int row_depth_ = 0;  // inside horizontal()
+  bool row_wrap_ = false;
+  bool row_first_ = true;
+  float panel_top_ = 0;     // height taken by the top panel
+  float panel_bottom_ = 0;  // height taken by the bottom panel
+};
+
+}  // namespace kzm4::gui

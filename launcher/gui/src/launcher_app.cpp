@@ -1,0 +1,129 @@
+// The launcher's application object: start-up, the per-frame order, the key capture, the close.
+#include "kzm4/gui/launcher_app.h"
+
+#include <algorithm>
+#include <array>
+
+#include "kzm4/detect.h"
+#include "kzm4/presets.h"
+#include "platform/env.h"
+
+namespace kzm4::gui {
+
+namespace {
+
+struct NamedKey {
+  Key key;
+  std::string_view name;
+};
+
+constexpr std::array<NamedKey, 36> NAMED_KEYS = {{
+    {Key::Down, "Down"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::Up, "Up"},
+    {Key::Tab, "Tab"},
+    {Key::Backspace, "Backspace"},
+    {Key::Enter, "Return"},
+    {Key::Space, "Space"},
+    {Key::Insert, "Insert"},
+    {Key::Delete, "Delete"},
+    {Key::Home, "Home"},
+    {Key::End, "End"},
+    {Key::PageUp, "PageUp"},
+    {Key::PageDown, "PageDown"},
+    {Key::Comma, "Comma"},
+    {Key::Backslash, "Backslash"},
+    {Key::Slash, "Slash"},
+    {Key::LeftBracket, "LBracket"},
+    {Key::RightBracket, "RBracket"},
+    {Key::Backtick, "Backtick"},
+    {Key::Minus, "Minus"},
+    {Key::Period, "Period"},
+    {Key::Plus, "Plus"},
+    {Key::Equals, "Plus"},
+    {Key::Semicolon, "Semicolon"},
+    {Key::Quote, "Quote"},
+    {Key::Num0, "0"},
+    {Key::Num1, "1"},
+    {Key::Num2, "2"},
+    {Key::Num3, "3"},
+    {Key::Num4, "4"},
+    {Key::Num5, "5"},
+    {Key::Num6, "6"},
+    {Key::Num7, "7"},
+    {Key::Num8, "8"},
+    {Key::Num9, "9"},
+}};
+
+}  // namespace
+
+std::unique_ptr<LauncherApp> LauncherApp::create(Frame& creation) {
+  auto app = std::make_unique<LauncherApp>(platform::program_folder());
+  // The paths may need glyphs of a system font; the first frame then has them already.
+  for (const std::string* path :
+       {&app->config.lean_exe, &app->config.dev_exe, &app->config.data_root}) {
+    creation.want_glyphs(*path);
+  }
+  return app;
+}
+
+LauncherApp::LauncherApp(std::string folder) : base_dir(std::move(folder)) {
+  file_rejected_ = config_file_rejected(base_dir);
+  config = prepare_config(base_dir);
+  prepared_ = config;
+}
+
+std::optional<Size> monitor_size_query(Frame& frame) { return frame.monitor_size(); }
+
+void consume_key(Frame& frame, const KeyEvent&) {
+  // The toolkit keeps no events of its own: removing the key means clearing the frame's input.
+  frame.consume_key();
+}
+
+std::optional<std::string_view> bindable_key_name(const KeyEvent& key) {
+  if (key.key == Key::Escape) return std::nullopt;
+  for (const NamedKey& named : NAMED_KEYS) {
+    if (named.key == key.key) return named.name;
+  }
+  auto it = std::find(KEY_NAMES.begin(), KEY_NAMES.end(), key.name);
+  if (it == KEY_NAMES.end()) return std::nullopt;
+  return *it;
+}
+
+void capture_key(LauncherApp& app, Frame& frame) {
+  const auto& events = frame.key_events();
+  auto press = std::find_if(events.begin(), events.end(),
+                            [](const KeyEvent& e) { return e.pressed && !e.repeat; });
+  if (press == events.end()) return;
+  KeyEvent key = *press;
+  consume_key(frame, key);
+  if (key.key == Key::Escape) {
+    app.capturing.reset();
+    return;
+  }
+  auto name = bindable_key_name(key);
+  if (!name) {
+    app.status = key.name + " cannot be bound; press another key.";
+    return;
+  }
+  app.config.game.insert_or_assign(std::string(*app.capturing), std::string(*name));
+  app.capturing.reset();
+}
+
+void LauncherApp::update(Frame& frame) {
+  if (!monitor_size) monitor_size = monitor_size_query(frame);
+  if (capturing) capture_key(*this, frame);
+  const bool ready = has_build(config);
+  Ui& ui = frame.ui();
+  ui.top_panel("##top", [&] { header_panel(ui, ready, config, tab); });
+  ui.bottom_panel("##bottom", [&] { footer_panel(ui, ready, base_dir, config, status); });
+  ui.central_panel([&] { central_panel(ui, *this); });
+}
+
+void LauncherApp::on_exit() {
+  if (file_rejected_ && config == prepared_) return;
+  save_config(base_dir, config);
+}
+
+}  // namespace kzm4::gui

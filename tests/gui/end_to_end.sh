@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# End-to-end run of the windowed launcher in an Xvfb of its own: the real program in a fresh
+# release folder whose path holds é, Cyrillic, CJK and an emoji, with the stand-in game; clicks
+# and keys from xdotool, a close request as a user gives it, then launcher.json, the cvar file
+# and the game's arguments. Screenshots stay in OUT.
+# Usage: end_to_end.sh BIN OUT CLOSE_HELPER WINEPREFIX|-  (a prefix for the Windows programs)
+# Under wine ($KZM4_WINE) the run has a prefix and a wine server of its own: a prefix whose
+# first start had no display keeps drawing nowhere, and the other Windows tests share one that
+# starts without a display.
+set -euo pipefail
+bin=$1 out=$2 close_helper=$3 prefix=$4
+emulator=() suffix=""
+[ "$prefix" = - ] || emulator=("${KZM4_WINE:-/usr/lib/wine/wine64}") suffix=.exe
+wineserver="$(dirname "${emulator[0]:-/usr/lib/wine/wine64}")/wineserver"
+[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+run() { "${emulator[@]}" "$@"; }
+
+mkdir -p "$out"
+rm -f "$out"/*.png
+work=$(mktemp -d "${TMPDIR:-/tmp}/kzm4-e2e-XXXXXX")
+app="" xvfb=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ "$prefix" = - ] || WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+release="$work/Spiele é Жизнь 游戏 🎮"
+mkdir -p "$release/game" "$release/dev"
+cp "$bin/KZM4Launcher$suffix" "$bin/gui_probe$suffix" "$release/"
+cp "$bin/fake_game$suffix" "$release/kzm4retail.exe"
+cp "$bin/fake_game$suffix" "$release/dev/kzm4retail.exe"
+head -c 4096 /dev/zero >"$release/game/default.xex"
+
+# A display of our own: Xvfb picks a free number and tells it.
+Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+if [ "$prefix" != - ]; then
+  export WINEPREFIX="$prefix" WINEDEBUG=-all
+  # Wine's own services start with the first program; with every stream on /dev/null they hold
+  # none of ours. A fresh prefix has no CJK font.
+  "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+  "${emulator[@]}" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  mkdir -p "$prefix/drive_c/windows/Fonts"
+  cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$prefix/drive_c/windows/Fonts/"
+else
+  # Without a display the window cannot open: the frame's error and exit code 1.
+  rc=0
+  DISPLAY=":9999" "$release/KZM4Launcher" >"$work/no-display.out" 2>"$work/no-display.err" || rc=$?
+  [ "$rc" = 1 ] || fail "exit code $rc without a display"
+  grep -q '^Error: .' "$work/no-display.err" || fail "no error text: $(cat "$work/no-display.err")"
+  [ ! -s "$work/no-display.out" ] || fail "output on standard output"
+fi
+
+run "$release/KZM4Launcher$suffix" >"$work/stdout" 2>"$work/stderr" &
+app=$!
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^KZM4 launcher$' | head -n 1) || true
+[ -n "$wid" ] || fail "no window"
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 640 ] && [ "$HEIGHT" = 600 ] || fail "window is ${WIDTH}x$HEIGHT"
+
+shot() { import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$out/$1.png"; }
+# The middle of a widget, from the same layout drawn headlessly for the same folder.
+click() {
+  local tab=$1 status=$2 kind=$3 label=$4 x y
+  read -r x y < <(run "$release/gui_probe$suffix" "$tab" "$status" "$kind" "$label" | tr -d '\r')
+  [ -n "$x" ] || fail "no $kind $label"
+  xdotool mousemove --window "$wid" "$x" "$y"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.5
+}
+key() {
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+  sleep 0.5
+}
+
+shot start
+click Display "" selectable Graphics
+click Graphics "" selectable Quality
+status="Quality preset applied."
+click Graphics "$status" selectable Debug
+click Debug "$status" button F5
+key k
+click Debug "$status" selectable Paths
+sleep 1
+shot paths
+click Paths "$status" button Launch
+for _ in $(seq 100); do [ -f "$release/fake_game_record.json" ] && break; sleep 0.1; done
+[ -f "$release/fake_game_record.json" ] || fail "the game did not start: $(cat "$work/stderr")"
+sleep 1
+shot launched
+
+"$close_helper" "$wid"
+rc=0
+for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait "$app" || rc=$?
+app=""
+[ "$rc" = 0 ] || fail "exit code $rc after the close request: $(cat "$work/stderr")"
+
+json="$release/launcher.json"
+grep -q '"resolution_scale": "3"' "$json" || fail "Quality preset not saved: $(cat "$json")"
+grep -q '"bind_kzm4_debug": "K"' "$json" || fail "key binding not saved"
+grep -q '^resolution_scale = 3$' "$release/kzm4retail.toml" || fail "cvar file: $(cat "$release/kzm4retail.toml")"
+record=$(cat "$release/fake_game_record.json")
+grep -q -- '--game_data_root' <<<"$record" || fail "game arguments: $record"
+grep -q 'Жизнь 游戏 🎮' <<<"$record" || fail "the release path did not reach the game: $record"
+echo "end to end: passed (screenshots in $out)"

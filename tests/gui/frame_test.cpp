@@ -1,0 +1,150 @@
+// The frame: its key table, fonts at the display's scale and glyphs from the system's fonts,
+// and frames that draw nothing new when nothing happened.
+#include <imgui.h>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <imstb_truetype.h>
+
+#include "gui_fixture.h"
+#include "platform/fonts.h"
+#include "platform/fs.h"
+
+namespace kzm4::gui::test {
+namespace {
+
+// Whether any font file of the system draws `c`; a fresh wine prefix has none for CJK.
+bool system_draws(char32_t c) {
+  for (const platform::FontFile& file : platform::system_fonts_for({c})) {
+    auto bytes = platform::read_file(file.path);
+    if (!bytes) continue;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.value().data());
+    stbtt_fontinfo info;
+    int offset = stbtt_GetFontOffsetForIndex(data, file.index);
+    if (offset >= 0 && stbtt_InitFont(&info, data, offset) &&
+        stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(KeyTable, NamesEveryKeyAndBindsOnlyTheKnownOnes) {
+  struct Case {
+    int code;
+    const char* name;
+    const char* bound;  // null: refused
+  } cases[] = {
+      {GLFW_KEY_A, "A", "A"},
+      {GLFW_KEY_M, "M", "M"},
+      {GLFW_KEY_F12, "F12", "F12"},
+      {GLFW_KEY_F25, "F25", nullptr},
+      {GLFW_KEY_ENTER, "Return", "Return"},
+      {GLFW_KEY_KP_ENTER, "Return", "Return"},
+      {GLFW_KEY_EQUAL, "Equals", "Plus"},
+      {GLFW_KEY_MINUS, "Minus", "Minus"},
+      {GLFW_KEY_0, "0", "0"},
+      {GLFW_KEY_BACKSLASH, "Backslash", "Backslash"},
+      {GLFW_KEY_RIGHT_BRACKET, "RBracket", "RBracket"},
+      {GLFW_KEY_KP_9, "Numpad9", "Numpad9"},
+      {GLFW_KEY_PAUSE, "Pause", "Pause"},
+      {GLFW_KEY_ESCAPE, "Escape", nullptr},
+      {GLFW_KEY_KP_EQUAL, "NumpadEquals", nullptr},
+      {GLFW_KEY_WORLD_1, "World1", nullptr},
+      {GLFW_KEY_UNKNOWN, "Unknown", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto event = key_event_for(c.code, true, false);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->name, c.name);
+    EXPECT_EQ(event->code, c.code);
+    auto bound = bindable_key_name(*event);
+    if (c.bound) {
+      EXPECT_EQ(bound, std::optional<std::string_view>(c.bound));
+    } else {
+      EXPECT_FALSE(bound);
+    }
+  }
+  for (int modifier :
+       {GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_CONTROL, GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_SUPER}) {
+    EXPECT_FALSE(key_event_for(modifier, true, false));
+  }
+}
+
+TEST(Frame, PointsKeepTheirSizeAtScaleTwo) {
+  TempDir dir("kzm4-gui-scale");
+  std::vector<Widget> at_one;
+  float font_at_one = 0;
+  {
+    Headless h({640, 600}, 1.0f);
+    LauncherApp app(dir.path());
+    h.step(app, 3);
+    at_one = h.widgets();
+    font_at_one = h.frame().body_font()->FontSize;
+  }
+  Headless h({640, 600}, 2.0f);
+  LauncherApp app(dir.path());
+  h.step(app, 3);
+  // Rasterized at twice the pixels, drawn at the same size in points.
+  EXPECT_FLOAT_EQ(h.frame().body_font()->FontSize, 2 * font_at_one);
+  EXPECT_FLOAT_EQ(ImGui::GetIO().FontGlobalScale, 0.5f);
+  EXPECT_FLOAT_EQ(ImGui::GetIO().DisplayFramebufferScale.x, 2.0f);
+  ASSERT_EQ(h.widgets().size(), at_one.size());
+  for (std::size_t i = 0; i < at_one.size(); ++i) {
+    SCOPED_TRACE(at_one[i].label);
+    EXPECT_NEAR(h.widgets()[i].rect.x0, at_one[i].rect.x0, 1.0);
+    EXPECT_NEAR(h.widgets()[i].rect.y1, at_one[i].rect.y1, 1.0);
+  }
+}
+
+TEST(Frame, AFrameWithNothingNewDrawsNothingNew) {
+  TempDir dir("kzm4-gui-idle");
+  Headless h;
+  LauncherApp app(dir.path());
+  for (Tab tab : {Tab::Display, Tab::Graphics, Tab::Input, Tab::Paths}) {
+    SCOPED_TRACE(static_cast<int>(tab));
+    app.tab = tab;
+    h.step(app, 4);
+    std::uint64_t settled = h.draw_digest();
+    h.step(app, 2);
+    EXPECT_EQ(h.draw_digest(), settled);
+  }
+}
+
+TEST(Frame, TheSmallestWindowStillShowsTheFooter) {
+  TempDir dir("kzm4-gui-small");
+  Headless h({520, 420});
+  LauncherApp app(dir.path());
+  app.config.dev_exe = "dev.exe";
+  for (Tab tab : {Tab::Display, Tab::Graphics, Tab::Input, Tab::Debug, Tab::Paths}) {
+    app.tab = tab;
+    h.step(app, 3);
+    const Widget* reset = h.find(WidgetKind::Button, "Reset to defaults");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_LE(reset->rect.y1, 420);
+    EXPECT_LE(reset->rect.x1, 520);
+  }
+}
+
+TEST(Frame, GlyphsTheFontsLackComeFromTheSystem) {
+  TempDir dir("kzm4-gui-glyphs");
+  Headless h;
+  LauncherApp app(dir.path());
+  app.config.lean_exe = "C:\\Spiele\\é Ж 游戏 \xF0\x9F\x8E\xAE\\kzm4retail.exe";
+  app.tab = Tab::Paths;
+  h.step(app, 2);
+  ASSERT_FALSE(h.frame().fonts_outdated());
+  ImFont* font = h.frame().body_font();
+  // DejaVu draws the Latin and Cyrillic letters itself.
+  EXPECT_NE(font->FindGlyphNoFallback(U'é'), nullptr);
+  EXPECT_NE(font->FindGlyphNoFallback(U'Ж'), nullptr);
+  if (!system_draws(U'游')) GTEST_SKIP() << "no system font for CJK";
+  EXPECT_NE(font->FindGlyphNoFallback(U'游'), nullptr);
+  EXPECT_NE(font->FindGlyphNoFallback(U'戏'), nullptr);
+  // Only the glyphs asked for: the atlas holds no whole CJK table.
+  EXPECT_EQ(font->FindGlyphNoFallback(U'中'), nullptr);
+}
+
+}  // namespace
+}  // namespace kzm4::gui::test
