@@ -1,12 +1,15 @@
 # The GUI toolkit: Dear ImGui 1.86 (32-bit characters) and GLFW 3.3.8, built from the sources that
 # scripts/setup fetches from Debian's source packages, and the fonts the program embeds.
 
-if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-  set(_kzm4_cache "$ENV{XDG_CACHE_HOME}")
+# The same folder as scripts/setup's: $KZM4_TOOLKIT_CACHE, else under the user's cache folder.
+if(NOT "$ENV{KZM4_TOOLKIT_CACHE}" STREQUAL "")
+  set(_kzm4_toolkit "$ENV{KZM4_TOOLKIT_CACHE}")
+elseif(NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(_kzm4_toolkit "$ENV{XDG_CACHE_HOME}/kzm4/toolkit")
 else()
-  set(_kzm4_cache "$ENV{HOME}/.cache")
+  set(_kzm4_toolkit "$ENV{HOME}/.cache/kzm4/toolkit")
 endif()
-set(KZM4_TOOLKIT_DIR "${_kzm4_cache}/kzm4/toolkit" CACHE PATH
+set(KZM4_TOOLKIT_DIR "${_kzm4_toolkit}" CACHE PATH
     "Unpacked imgui and glfw3 source packages (scripts/setup fills it)")
 set(KZM4_IMGUI_DIR "${KZM4_TOOLKIT_DIR}/imgui")
 set(KZM4_GLFW_DIR "${KZM4_TOOLKIT_DIR}/glfw")

@@ -10,6 +10,7 @@
 #include "kzm4/console/setting_lines.h"
 #include "kzm4/detect.h"
 #include "kzm4/presets.h"
+#include "platform/path.h"
 #include "platform/process.h"
 #include "test_support.h"
 
@@ -26,23 +27,26 @@ constexpr std::string_view NO_BUILD =
     "Kazmora 4 (USA / Europe, Rev 1) ISO first.\n";
 constexpr std::string_view PRESET_LIST = "Available: Performance, Balanced, Quality\n";
 
-// A release folder holding the launcher and, with a build, the fake game and its data.
+// A release folder holding the launcher and, with a build, the fake game and its data; it is
+// the temp folder itself, or the folder `nested` names inside it.
 class Release {
  public:
-  explicit Release(bool with_build, std::string_view hint = "kzm4-tui")
+  explicit Release(bool with_build, std::string_view hint = "kzm4-tui",
+                   const std::vector<std::string>& nested = {})
       : dir_(hint),
+        root_(joined(dir_.path(), nested)),
         program_(kzm4::test::install_program(
-            "KZM4Launcher-tui", dir_.path(),
+            "KZM4Launcher-tui", root_,
             "KZM4Launcher-tui" + std::string(kzm4::test::exe_suffix()))) {
     if (with_build) {
-      kzm4::test::install_program("fake_game", dir_.path(), "kzm4retail.exe");
-      kzm4::test::write_text(dir_ / "game/default.xex", "xex");
+      kzm4::test::install_program("fake_game", root_, "kzm4retail.exe");
+      kzm4::test::write_text(*this / "game/default.xex", "xex");
     }
   }
 
-  const std::string& path() const { return dir_.path(); }
-  std::string operator/(std::string_view part) const { return dir_ / part; }
-  std::string settings_file() const { return dir_ / "launcher.json"; }
+  const std::string& path() const { return root_; }
+  std::string operator/(std::string_view part) const { return platform::path_join(root_, part); }
+  std::string settings_file() const { return *this / "launcher.json"; }
 
   platform::CapturedRun run(std::vector<std::string> args, std::string_view input = "") const {
     auto result = platform::run_captured({program_, std::move(args), "", std::nullopt}, input);
@@ -65,14 +69,20 @@ class Release {
   }
 
   std::optional<std::string> cvar_file() const {
-    return kzm4::test::read_text(dir_ / "kzm4retail.toml");
+    return kzm4::test::read_text(*this / "kzm4retail.toml");
   }
   bool game_started() const {
-    return kzm4::test::read_text(dir_ / "fake_game_record.json").has_value();
+    return kzm4::test::read_text(*this / "fake_game_record.json").has_value();
   }
 
  private:
+  static std::string joined(std::string path, const std::vector<std::string>& parts) {
+    for (const auto& part : parts) path = platform::path_join(path, part);
+    return path;
+  }
+
   TempDir dir_;
+  std::string root_;
   std::string program_;
 };
 
@@ -467,8 +477,9 @@ TEST(InteractiveProgram, LaunchStartsTheGameWithTheEditedSettings) {
   EXPECT_EQ((*release.saved())["game"]["fullscreen"], "false");
 }
 
-TEST(ReleaseFolder, NonAsciiPathEndToEnd) {
-  Release release(true, "kzm4-tui-é-漢字-😀");
+// Detection, launcher.json, the cvar file and the game's start, from the launcher's release
+// folder.
+void expect_end_to_end(const Release& release) {
   platform::CapturedRun run = release.run({}, "");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.rfind("KZM4 launcher. Settings live in " + release.settings_file() + "\n", 0),
@@ -481,6 +492,9 @@ TEST(ReleaseFolder, NonAsciiPathEndToEnd) {
   EXPECT_EQ(run.out, "2 setting(s) saved to " + release.settings_file() + "\nLaunched play\n");
   auto record = kzm4::test::wait_for_game_record(release.path());
   ASSERT_TRUE(record);
+  EXPECT_EQ((*record)["cwd"], release.path());
+  ASSERT_GE((*record)["args"].size(), 2u);
+  EXPECT_EQ((*record)["args"][0], "--game_data_root");
   EXPECT_EQ((*record)["args"][1], release / "game");
   auto cvar = release.cvar_file();
   ASSERT_TRUE(cvar);
@@ -489,6 +503,21 @@ TEST(ReleaseFolder, NonAsciiPathEndToEnd) {
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)["lean_exe"], release / "kzm4retail.exe");
   EXPECT_EQ((*saved)["data_root"], release / "game");
+}
+
+TEST(ReleaseFolder, NonAsciiPathEndToEnd) { expect_end_to_end(Release(true, "kzm4-tui-é-漢字-😀")); }
+
+// Deeper than the 260 characters of MAX_PATH, as in a synced Documents folder.
+TEST(ReleaseFolder, DeepPathEndToEnd) {
+  if (kzm4::test::on_windows()) {
+    GTEST_SKIP() << "wine 8 starts no program whose path passes MAX_PATH (CreateProcessW fails "
+                    "or the child dies), whatever its manifest says";
+  }
+  const std::string folder(60, 'd');
+  Release release(true, "kzm4-tui-deep",
+                  {"1-" + folder, "2-" + folder, "3-" + folder, "4-" + folder, "5-é"});
+  ASSERT_GT(release.path().size(), 260u) << release.path();
+  expect_end_to_end(release);
 }
 
 }  // namespace

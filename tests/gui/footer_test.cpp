@@ -150,6 +150,46 @@ TEST_F(FooterTest, ClosingTheWindowWritesLauncherJson) {
   }
 }
 
+TEST_F(FooterTest, AnyLauncherJsonDrawsOnEveryTabAndIsNeverLost) {
+  Config odd;
+  odd.lean_exe = "\xF0\x9F\x8E\xAE/\x01\t\\";
+  odd.dev_exe = std::string(3000, 'd');
+  odd.use_dev = true;
+  odd.game = {{"fullscreen", "TRUE"},
+              {"monitor", "\x7f"},
+              {"bind_kzm4_debug", "Escape"},
+              {"bind_kzm4_mark", std::string(500, 'k')},
+              {"resolution_scale", "1e999"},
+              {"window_width", "-"},
+              {"", ""},
+              {"not_a_setting", "\xE6\xBC\xA2"}};
+  const std::string files[] = {
+      config_to_json(odd),
+      "\xEF\xBB\xBF" + config_to_json(Config{}),  // a byte-order mark
+      "[\"a\", \"b\", \"c\", true, {\"fullscreen\": \"false\"}]",
+      std::string("\x00\xff\xfe junk", 9),
+      "{}",
+  };
+  for (const std::string& content : files) {
+    SCOPED_TRACE(content.substr(0, 30));
+    TempDir folder("kzm4-gui-any");
+    const std::string file = folder / "launcher.json";
+    write_text(file, content);
+    const bool loads = config_from_json(content).has_value();
+    LauncherApp opened(folder.path());
+    for (Tab tab : {Tab::Display, Tab::Graphics, Tab::Input, Tab::Debug, Tab::Paths}) {
+      opened.tab = tab;
+      h.step(opened, 2);
+    }
+    opened.on_exit();
+    if (loads) {
+      EXPECT_EQ(load_config(folder.path()), opened.config);
+    } else {
+      EXPECT_EQ(read_text(file), content);
+    }
+  }
+}
+
 TEST_F(FooterTest, ResetThenCloseStoresTheDefaults) {
   Config stored;
   stored.game["ssao_strength"] = "0.6";

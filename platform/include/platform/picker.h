@@ -8,10 +8,10 @@
 namespace platform {
 
 struct PickRequest {
-  bool folder = false;                  // an existing folder, else an existing file
-  std::string filter_name;              // the file picker's one filter
-  std::vector<std::string> extensions;  // of that filter, without the dot
-  std::string start_folder;             // shown first; empty: the picker's own default
+  bool folder = false;                       // an existing folder, else an existing file
+  std::string filter_name = {};              // the file picker's one filter
+  std::vector<std::string> extensions = {};  // of that filter, without the dot
+  std::string start_folder = {};             // shown first; empty: the picker's own default
 };
 
 // Blocks until the user closes the picker. The chosen path, or none on a cancel or when no

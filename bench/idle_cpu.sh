@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Idle CPU of the open launcher window: the program in an Xvfb of its own, left alone for a few
+# seconds to settle, then its CPU time over 10 s with no input, as a share of one core.
+# Usage: bench/idle_cpu.sh [linux|windows]   (after a build of that preset)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:-linux}
+seconds=10
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ "$target" = windows ] && WINEPREFIX="$work/prefix" /usr/lib/wine/wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+
+mkdir -p "$work/release/game"
+if [ "$target" = windows ]; then
+  export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+  mkdir -p "$WINEPREFIX"
+  /usr/lib/wine/wineserver -p
+  /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
+  cp build/windows/bin/KZM4Launcher.exe "$work/release/"
+  /usr/lib/wine/wine64 "$work/release/KZM4Launcher.exe" >/dev/null 2>&1 &
+else
+  cp build/linux/bin/KZM4Launcher "$work/release/"
+  "$work/release/KZM4Launcher" >/dev/null 2>&1 &
+fi
+app=$!
+pids+=("$app")
+timeout 60 xdotool search --sync --onlyvisible --name '^KZM4 launcher$' >/dev/null
+sleep 3
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+server_ticks() { local p; p=$(pgrep -n -x wineserver) && ticks "$p" || echo 0; }
+before=$(ticks "$app") server_before=$(server_ticks)
+sleep "$seconds"
+after=$(ticks "$app") server_after=$(server_ticks)
+hz=$(getconf CLK_TCK)
+awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v target="$target" \
+  'BEGIN { printf "idle CPU of KZM4Launcher (%s): %.2f%% of one core over %d s\n", target, 100 * t / hz / s, s }'
+if [ "$target" = windows ]; then
+  awk -v t=$((server_after - server_before)) -v hz="$hz" -v s="$seconds" \
+    'BEGIN { printf "  and of the wineserver meanwhile: %.2f%%\n", 100 * t / hz / s }'
+fi
