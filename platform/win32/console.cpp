@@ -6,8 +6,9 @@
 #include <mutex>
 #include <string>
 
+#include "../common/console_text.h"
 #include "../common/line_buffer.h"
-#include "utf16.h"
+#include "../common/utf16.h"
 
 namespace platform {
 namespace {
@@ -22,20 +23,15 @@ void write_handle(DWORD which, std::string_view text) {
   HANDLE h = GetStdHandle(which);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
   if (is_console(h)) {
-    // The console shows UTF-16 whatever its code page; long texts go in slices that keep
-    // surrogate pairs whole.
-    std::wstring wide = win32::to_utf16(text);
-    std::wstring_view rest = wide;
-    while (!rest.empty()) {
-      size_t size = rest.size() < 8192 ? rest.size() : 8192;
-      if (size < rest.size() && rest[size - 1] >= 0xD800 && rest[size - 1] <= 0xDBFF) --size;
+    // The console shows UTF-16 whatever its code page.
+    win_console::write_in_slices(utf8_to_utf16(text), [h](std::u16string_view slice) {
       DWORD written = 0;
-      if (!WriteConsoleW(h, rest.data(), static_cast<DWORD>(size), &written, nullptr) ||
-          written == 0) {
-        return;
+      if (!WriteConsoleW(h, reinterpret_cast<const wchar_t*>(slice.data()),
+                         static_cast<DWORD>(slice.size()), &written, nullptr)) {
+        return std::size_t{0};
       }
-      rest.remove_prefix(written);
-    }
+      return std::size_t{written};
+    });
     return;
   }
   while (!text.empty()) {
@@ -49,8 +45,8 @@ void write_handle(DWORD which, std::string_view text) {
 // Standard input is read by one reader at a time, whatever thread asks.
 struct StdinBuffer {
   std::mutex mutex;
-  LineBuffer<std::string> bytes;   // pipe or file
-  LineBuffer<std::wstring> units;  // console
+  LineBuffer<std::string> bytes;    // pipe or file
+  win_console::LineReader console;  // a real console
 };
 
 StdinBuffer& stdin_buffer() {
@@ -58,25 +54,15 @@ StdinBuffer& stdin_buffer() {
   return buffer;
 }
 
-std::optional<std::string> read_console_line(HANDLE h, LineBuffer<std::wstring>& in) {
-  std::optional<std::wstring> line = in.next_line([h](std::wstring& pending) {
+std::optional<std::string> read_console_line(HANDLE h, win_console::LineReader& in) {
+  return in.next_line([h](std::u16string& pending) {
     wchar_t chunk[1024];
     DWORD n = 0;
     if (!ReadConsoleW(h, chunk, 1024, &n, nullptr)) return ReadMore::Failed;
     if (n == 0) return ReadMore::End;
-    pending.append(chunk, n);
+    pending.append(chunk, chunk + n);
     return ReadMore::Appended;
   });
-  if (!line) return std::nullopt;
-  // The console ends a typed line with CR LF; the CR is not part of what was typed.
-  if (!line->empty() && line->back() == L'\r') line->pop_back();
-  // Ctrl+Z at the start of a line is the console's end of input.
-  if (!line->empty() && line->front() == 0x1A) {
-    in.ended = true;
-    return std::nullopt;
-  }
-  if (win32::has_unpaired_surrogate(*line)) return std::nullopt;
-  return win32::to_utf8(*line);
 }
 
 std::optional<std::string> read_file_line(HANDLE h, LineBuffer<std::string>& in) {
@@ -103,7 +89,7 @@ std::optional<std::string> read_stdin_line() {
   std::lock_guard lock(in.mutex);
   HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return std::nullopt;
-  return is_console(h) ? read_console_line(h, in.units) : read_file_line(h, in.bytes);
+  return is_console(h) ? read_console_line(h, in.console) : read_file_line(h, in.bytes);
 }
 
 }  // namespace platform

@@ -6,9 +6,9 @@
 
 namespace platform::win32 {
 
+// Invalid UTF-8 becomes U+FFFD.
 std::wstring to_utf16(std::string_view utf8);
 // An unpaired surrogate from the system becomes U+FFFD.
 std::string to_utf8(std::wstring_view utf16);
-bool has_unpaired_surrogate(std::wstring_view utf16);
 
 }  // namespace platform::win32

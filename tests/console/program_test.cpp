@@ -38,6 +38,7 @@ class Release {
         program_(kzm4::test::install_program(
             "KZM4Launcher-tui", root_,
             "KZM4Launcher-tui" + std::string(kzm4::test::exe_suffix()))) {
+    EXPECT_TRUE(kzm4::test::nothing_detectable_above(dir_));
     if (with_build) {
       kzm4::test::install_program("fake_game", root_, "kzm4retail.exe");
       kzm4::test::write_text(*this / "game/default.xex", "xex");

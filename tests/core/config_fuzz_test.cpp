@@ -1,14 +1,17 @@
-// Fuzz-style tests of the launcher.json reader and writer with a fixed seed.
+// Fuzz-style tests of the launcher.json reader and writer with fixed seeds, checked against the
+// model reader.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "config_documents.h"
+#include "config_model.h"
 #include "kzm4/config.h"
 #include "test_support.h"
 
@@ -30,66 +33,9 @@ int iterations() {
   return 5000;
 }
 
-// Only the engine's raw numbers, so every library draws the same cases.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : engine_(seed) {}
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : engine_() % n; }
-  bool one_in(std::size_t n) { return below(n) == 0; }
-  template <class T, std::size_t N>
-  const T& pick(const T (&items)[N]) {
-    return items[below(N)];
-  }
-
- private:
-  std::mt19937_64 engine_;
-};
-
-// Characters for random valid texts: every control byte, JSON's special characters, and
-// characters of two, three and four bytes.
-std::string random_utf8(Random& rng) {
-  static const char* const PIECES[] = {"a",
-                                       "Z",
-                                       "0",
-                                       " ",
-                                       "\\",
-                                       "\"",
-                                       "/",
-                                       "\x7F",
-                                       "\t",
-                                       "\n",
-                                       "\r",
-                                       "\b",
-                                       "\f",
-                                       "\xC3\xA9",
-                                       "\xD0\x96",
-                                       "\xE6\xBC\xA2",
-                                       "\xEF\xBB\xBF",
-                                       "\xF0\x9F\x8E\xAE",
-                                       "C:\\Games\\",
-                                       "\\u0041"};
-  std::string text;
-  const std::size_t length = rng.below(12);
-  for (std::size_t i = 0; i < length; ++i) {
-    if (rng.one_in(5)) {
-      text += static_cast<char>(rng.below(0x20));  // NUL included
-    } else {
-      text += rng.pick(PIECES);
-    }
-  }
-  return text;
-}
-
-Config random_config(Random& rng) {
-  Config c;
-  c.lean_exe = random_utf8(rng);
-  c.dev_exe = random_utf8(rng);
-  c.data_root = random_utf8(rng);
-  c.use_dev = rng.one_in(2);
-  const std::size_t entries = rng.below(6);
-  for (std::size_t i = 0; i < entries; ++i) c.game[random_utf8(rng)] = random_utf8(rng);
-  return c;
-}
+using test::Break;
+using test::Random;
+using test::random_config;
 
 std::string random_bytes(Random& rng) {
   std::string bytes(rng.below(64), '\0');
@@ -165,9 +111,11 @@ std::string mutated(Random& rng, std::string text) {
   return text;
 }
 
-// What any accepted text must satisfy: its Config writes out and reads back equal.
+// Every text: the reader and the model agree, and what is accepted writes out and reads back
+// equal.
 void check_text(std::string_view text) {
   const std::optional<Config> read = config_from_json(text);
+  EXPECT_EQ(read, model::read_config_document(text)) << testing::PrintToString(text);
   if (read) {
     EXPECT_EQ(config_from_json(config_to_json(*read)), read) << testing::PrintToString(text);
   }
@@ -201,7 +149,36 @@ TEST(ConfigFuzz, ArbitraryInputIsRefusedOrReadConsistently) {
   }
 }
 
-TEST(ConfigFuzz, LoadingAFileAgreesWithTheReader) {
+// Documents that break one rule at a time, so that refusals come for one reason each and the
+// accepted ones are more than a lucky few. The generator knows what each should give, which
+// checks the model as well as the reader.
+TEST(ConfigFuzz, NearlyValidDocumentsAgreeWithTheModel) {
+  Random rng(0x10300);
+  const int documents = std::max(iterations(), 2000);
+  std::array<int, static_cast<std::size_t>(Break::count)> per_break{};
+  int accepted = 0;
+  for (int i = 0; i < documents; ++i) {
+    // About a third unbroken, the rest spread over the rules.
+    const auto broken =
+        rng.one_in(3) ? Break::none : static_cast<Break>(1 + rng.below(per_break.size() - 1));
+    const test::Document doc = test::nearly_valid_document(rng, broken);
+    SCOPED_TRACE(testing::Message() << i << ": " << test::break_name(doc.broken) << ": "
+                                    << testing::PrintToString(doc.text));
+    ++per_break[static_cast<std::size_t>(doc.broken)];
+    const std::optional<Config> model = model::read_config_document(doc.text);
+    ASSERT_EQ(model, doc.expected) << "the model reader disagrees with the generator";
+    check_text(doc.text);
+    accepted += model.has_value();
+  }
+  for (std::size_t b = 0; b < per_break.size(); ++b) {
+    EXPECT_GT(per_break[b], 0) << test::break_name(static_cast<Break>(b));
+  }
+  // Both outcomes must be common, or one half of the reader goes unchecked.
+  EXPECT_GT(accepted, documents / 5);
+  EXPECT_GT(documents - accepted, documents / 5);
+}
+
+TEST(ConfigFuzz, LoadingAFileAgreesWithTheModel) {
   Random rng(77);
   test::TempDir dir("kzm4-config-fuzz");
   const std::string file = dir / "launcher.json";
@@ -209,19 +186,22 @@ TEST(ConfigFuzz, LoadingAFileAgreesWithTheReader) {
   for (int i = 0; i < files; ++i) {
     SCOPED_TRACE(i);
     std::string text;
-    switch (i % 3) {
+    switch (i % 4) {
       case 0:
         text = random_bytes(rng);
         break;
       case 1:
         text = token_soup(rng);
         break;
-      default:
+      case 2:
         text = mutated(rng, config_to_json(random_config(rng)));
+        break;
+      default:
+        text = test::nearly_valid_document(rng, rng.one_in(2) ? Break::none : Break::nul_byte).text;
         break;
     }
     test::write_text(file, text);
-    EXPECT_EQ(load_config(dir.path()), config_from_json(text).value_or(Config{}))
+    EXPECT_EQ(load_config(dir.path()), model::read_config_document(text).value_or(Config{}))
         << testing::PrintToString(text);
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config_model.h"
 #include "test_support.h"
 
 namespace kzm4 {
@@ -304,6 +305,14 @@ TEST(ConfigRead, DocumentsGiveTheirConfigOrNone) {
   for (const ReadCase& c : read_cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(config_from_json(c.text), c.expected);
+  }
+}
+
+// The model reader that the fuzz-style tests compare with must pass the same table.
+TEST(ConfigRead, TheModelReaderGivesTheSame) {
+  for (const ReadCase& c : read_cases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(model::read_config_document(c.text), c.expected);
   }
 }
 

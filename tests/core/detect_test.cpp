@@ -119,6 +119,7 @@ TEST(DetectPaths, FindsEachSlotByOrderAndNearestFolder) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir root("kzm4-detect");
+    ASSERT_TRUE(test::nothing_detectable_above(root));
     build_layout(root, c.entries);
     DetectedPaths found = detect_paths(native(root.path(), "top|L"));
     EXPECT_EQ(found.lean_exe, native(root.path(), c.lean_exe));
@@ -251,6 +252,7 @@ class PrepareConfig : public ::testing::Test {
                          "win-amd64-relwithdebinfo/"
                          "kzm4retail.exe"});
   }
+  void SetUp() override { ASSERT_TRUE(test::nothing_detectable_above(root_)); }
   std::string folder() const { return root_ / "rel"; }
 
   TempDir root_{"kzm4-prepare"};

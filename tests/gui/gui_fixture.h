@@ -28,6 +28,8 @@ class GuiFixture : public ::testing::Test {
     kzm4::test::write_text(dir / "game/default.xex", "xex");
   }
   void start() {
+    // What the launcher detects must come from the test's folder alone.
+    EXPECT_TRUE(kzm4::test::nothing_detectable_above(dir));
     app = std::make_unique<LauncherApp>(dir.path());
     app->picker = [](const platform::PickRequest&) { return std::optional<std::string>(); };
     h.step(*app, 3);

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/fs.h"
@@ -57,6 +58,30 @@ TempDir::~TempDir() {
 
 std::string TempDir::operator/(std::string_view part) const {
   return platform::path_join(path_, part);
+}
+
+testing::AssertionResult nothing_detectable_above(const TempDir& dir) {
+  constexpr const char* EXECUTABLES[] = {"out/build/win-amd64-relwithdebinfo-lean/kzm4retail.exe",
+                                         "out/build/win-amd64-relwithdebinfo/kzm4retail.exe"};
+  std::vector<std::string> found;
+  std::error_code ec;
+  fs::path folder = fs_path(dir.path()).parent_path();
+  for (;;) {
+    for (const char* exe : EXECUTABLES) {
+      if (fs::exists(folder / exe, ec)) found.push_back(utf8_of(folder / exe));
+    }
+    if (fs::is_directory(folder / "KZM4_Retail_Rev1", ec)) {
+      found.push_back(utf8_of(folder / "KZM4_Retail_Rev1"));
+    }
+    fs::path parent = folder.parent_path();
+    if (parent.empty() || parent == folder) break;
+    folder = std::move(parent);
+  }
+  if (found.empty()) return testing::AssertionSuccess();
+  auto failure = testing::AssertionFailure()
+                 << "above the test folder " << dir.path() << " lies what detection looks for:";
+  for (const std::string& path : found) failure << "\n  " << path;
+  return failure << "\nRemove them, or point the temp folder elsewhere (TMPDIR; TEMP on Windows).";
 }
 
 void make_dirs(std::string_view path) { fs::create_directories(fs_path(path)); }

@@ -1,6 +1,8 @@
 // Test helpers: temp folders, files, and the built programs and stand-ins next to the tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -30,6 +32,11 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Detection looks for the developer layouts (the build folders' executables, a KZM4_Retail_Rev1
+// folder) in every folder up to the root, so one left above the temp folder would change what a
+// test detects. Tests that expect nothing there check first; the failure names what lies there.
+testing::AssertionResult nothing_detectable_above(const TempDir& dir);
 
 void write_text(std::string_view path, std::string_view bytes);  // creates parent folders
 std::optional<std::string> read_text(std::string_view path);

@@ -1,0 +1,197 @@
+// The Windows console's text rules and the UTF-16 conversions, checked on every host.
+#include "console_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "utf16.h"
+
+namespace platform {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Utf16, ConvertsBothWaysAndReplacesWhatIsNoText) {
+  struct Case {
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const Case both_ways[] = {
+      {"", u""},
+      {"kzm4 a\tb", u"kzm4 a\tb"},
+      {"a\0b"s, u"a\0b"s},
+      {"\xC3\xA9\xD0\x96", u"\u00E9\u0416"},
+      {"\xE6\xBC\xA2\xEF\xBF\xBD\xEF\xBB\xBF", u"\u6F22\uFFFD\uFEFF"},
+      {"\xF0\x9F\x8E\xAE", u"\xD83C\xDFAE"},
+      {"\xF4\x8F\xBF\xBF\xF0\x90\x80\x80", u"\xDBFF\xDFFF\xD800\xDC00"},
+  };
+  for (const Case& c : both_ways) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16);
+    EXPECT_EQ(utf16_to_utf8(c.utf16), c.utf8);
+  }
+
+  // One U+FFFD for each maximal part that begins no valid sequence.
+  const Case from_utf8[] = {
+      {"\xFF", u"\uFFFD"},
+      {"a\xC3", u"a\uFFFD"},
+      {"\xC3(", u"\uFFFD("},
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // a surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\xE2\x82z", u"\uFFFDz"},                          // cut short
+      {"\xF0\x9F\x8E", u"\uFFFD"},
+      {"\x80\xBF", u"\uFFFD\uFFFD"},
+  };
+  for (const Case& c : from_utf8) {
+    SCOPED_TRACE(testing::PrintToString(c.utf8));
+    EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16);
+  }
+
+  const std::u16string lone[] = {u"\xD83C", u"a\xDFAE", u"\xDFAE\xD83C", u"\xD83C\xD83C\xDFAE"};
+  const std::string lone_utf8[] = {"\xEF\xBF\xBD", "a\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD",
+                                   "\xEF\xBF\xBD\xF0\x9F\x8E\xAE"};
+  for (std::size_t i = 0; i < std::size(lone); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(has_unpaired_surrogate(lone[i]));
+    EXPECT_EQ(utf16_to_utf8(lone[i]), lone_utf8[i]);
+  }
+  EXPECT_FALSE(has_unpaired_surrogate(u"a\xD83C\xDFAE\u00E9"));
+}
+
+// Records what each WriteConsoleW call would have been given.
+struct Slices {
+  std::vector<std::u16string> calls;
+  std::size_t take_at_most = SIZE_MAX;
+  std::size_t write(std::u16string_view slice) {
+    calls.emplace_back(slice);
+    return slice.size() < take_at_most ? slice.size() : take_at_most;
+  }
+  std::u16string joined() const {
+    std::u16string all;
+    for (const auto& call : calls) all += call;
+    return all;
+  }
+};
+
+TEST(ConsoleOutput, SlicesNeverPartASurrogatePair) {
+  const std::u16string pair = u"\xD83C\xDFAE";
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::vector<std::size_t> sizes;
+  };
+  const Case cases[] = {
+      {"short", u"abc", {3}},
+      {"exactly one slice", std::u16string(8192, u'a'), {8192}},
+      {"one unit more", std::u16string(8193, u'a'), {8192, 1}},
+      {"pair across the end of a slice", std::u16string(8191, u'a') + pair + u"z", {8191, 3}},
+      {"pair just inside", std::u16string(8190, u'a') + pair + u"z", {8192, 1}},
+      {"pairs only",
+       [&] {
+         std::u16string text;
+         for (int i = 0; i < 5000; ++i) text += pair;
+         return text;
+       }(),
+       {8192, 1808}},
+      {"a lone high surrogate at the very end", std::u16string(8191, u'a') + u"\xD83C", {8192}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Slices slices;
+    win_console::write_in_slices(c.text, [&](std::u16string_view s) { return slices.write(s); });
+    std::vector<std::size_t> sizes;
+    for (const auto& call : slices.calls) sizes.push_back(call.size());
+    EXPECT_EQ(sizes, c.sizes);
+    EXPECT_EQ(slices.joined(), c.text);
+  }
+}
+
+TEST(ConsoleOutput, PartialWritesGoOnAndAFailedOneStops) {
+  const std::u16string text = u"0123456789";
+  Slices partial;
+  partial.take_at_most = 4;
+  win_console::write_in_slices(
+      text, [&](std::u16string_view s) { return partial.write(s); }, 6);
+  EXPECT_EQ(partial.calls, (std::vector<std::u16string>{u"012345", u"456789", u"89"}));
+
+  Slices failing;
+  failing.take_at_most = 0;
+  win_console::write_in_slices(text, [&](std::u16string_view s) { return failing.write(s); });
+  EXPECT_EQ(failing.calls.size(), 1u);
+}
+
+// Hands out one chunk per ReadConsoleW call, then the end or a failure.
+class FakeConsole {
+ public:
+  FakeConsole(std::vector<std::u16string> chunks, ReadMore last = ReadMore::End)
+      : chunks_(std::move(chunks)), last_(last) {}
+
+  ReadMore operator()(std::u16string& pending) {
+    ++calls;
+    if (next_ == chunks_.size()) return last_;
+    pending += chunks_[next_++];
+    return ReadMore::Appended;
+  }
+
+  int calls = 0;
+
+ private:
+  std::vector<std::u16string> chunks_;
+  std::size_t next_ = 0;
+  ReadMore last_;
+};
+
+std::vector<std::optional<std::string>> read_lines(FakeConsole& console, std::size_t count) {
+  win_console::LineReader reader;
+  std::vector<std::optional<std::string>> lines;
+  for (std::size_t i = 0; i < count; ++i) lines.push_back(reader.next_line(std::ref(console)));
+  return lines;
+}
+
+TEST(ConsoleInput, TypedLinesLoseTheirCrLfAndBecomeUtf8) {
+  using Lines = std::vector<std::optional<std::string>>;
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> chunks;
+    Lines lines;
+  };
+  const std::optional<std::string> none;
+  const Case cases[] = {
+      {"one line", {u"fullscreen=false\r\n"}, {"fullscreen=false", none}},
+      {"two in one read", {u"a\r\nb\r\n"}, {"a", "b", none}},
+      {"CR and LF in two reads", {u"ab\r", u"\n", u"c\r\n"}, {"ab", "c", none}},
+      {"empty line", {u"\r\n", u"x\r\n"}, {"", "x", none}},
+      {"only one CR goes", {u"a\r\r\n"}, {"a\r", none}},
+      {"a CR inside stays", {u"a\rb\r\n"}, {"a\rb", none}},
+      {"last line without a line end", {u"list"}, {"list", none}},
+      {"non-ASCII", {u"\u00E9\u6F22\r\n"}, {"\xC3\xA9\xE6\xBC\xA2", none}},
+      {"a pair split over two reads", {u"a\xD83C", u"\xDFAE\r\n"}, {"a\xF0\x9F\x8E\xAE", none}},
+      {"Ctrl+Z ends the input for good", {u"a\r\n\x1A\r\nb\r\n", u"c\r\n"}, {"a", none, none}},
+      {"Ctrl+Z alone at the end", {u"\x1A"}, {none, none}},
+      {"Ctrl+Z inside a line is text", {u"a\x1A\r\n"}, {"a\x1A", none}},
+      {"a lone surrogate refuses its line only",
+       {u"x\xD83C\r\n", u"\xDFAEy\r\n", u"ok\r\n"},
+       {none, none, "ok", none}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeConsole console(c.chunks);
+    EXPECT_EQ(read_lines(console, c.lines.size()), c.lines);
+  }
+}
+
+TEST(ConsoleInput, AFailedReadGivesNoneAndLinesBeforeItStay) {
+  FakeConsole console({u"a\r\nb"}, ReadMore::Failed);
+  EXPECT_EQ(read_lines(console, 2), (std::vector<std::optional<std::string>>{"a", std::nullopt}));
+}
+
+}  // namespace
+}  // namespace platform
