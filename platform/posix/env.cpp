@@ -28,7 +28,7 @@ bool set_env(std::string_view name, std::string_view value) {
   return ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1) == 0;
 }
 
-std::string program_folder() {
+std::string program_file() {
   std::string buffer(256, '\0');
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -39,7 +39,13 @@ std::string program_folder() {
     }
     buffer.resize(buffer.size() * 2);
   }
-  return path_parent(buffer).value_or(std::string());
+  return buffer;
+}
+
+std::string program_folder() {
+  std::string file = program_file();
+  if (file.empty()) return {};
+  return path_parent(file).value_or(std::string());
 }
 
 std::optional<std::string> temp_folder() {

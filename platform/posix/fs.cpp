@@ -1,4 +1,4 @@
-// File queries and whole-file reads and writes on POSIX.
+// File queries, whole-file reads and writes, and copies on POSIX.
 #include "platform/fs.h"
 
 #include <fcntl.h>
@@ -71,6 +71,12 @@ bool is_directory(std::string_view path) {
   return ::stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+Result<std::uint64_t> file_size(std::string_view path) {
+  struct stat st;
+  if (::stat(std::string(path).c_str(), &st) != 0) return error_of(errno);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 Result<std::string> read_file(std::string_view path) {
   Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return error_of(errno);
@@ -91,31 +97,58 @@ Result<std::string> read_file(std::string_view path) {
   return bytes;
 }
 
-Status write_file(std::string_view path, std::string_view bytes) {
-  std::string target(path);
-  struct stat old;
-  bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing) {
-    if (S_ISDIR(old.st_mode)) return error_of(EISDIR);
-    // Root may write anything, so the mode bits decide as well: a file the player made
-    // read-only keeps its content.
-    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0) {
-      return error_of(EACCES);
-    }
+namespace {
+
+// The checks before a file is replaced: never a folder, never a file the player made read-only
+// (root may write anything, so the mode bits decide as well).
+Status check_replaceable(const std::string& target, struct stat& old, bool& replacing) {
+  replacing = ::stat(target.c_str(), &old) == 0;
+  if (!replacing) return std::nullopt;
+  if (S_ISDIR(old.st_mode)) return error_of(EISDIR);
+  if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0) {
+    return error_of(EACCES);
   }
+  return std::nullopt;
+}
+
+// A new temporary file beside `target`; its name goes to `temporary`.
+Result<int> create_temporary(const std::string& target, bool replacing, std::string& temporary) {
   auto name = posix_path::file_name(target);
   auto folder = posix_path::parent(target);
   if (!name || !folder) return error_of(replacing ? EISDIR : ENOENT);
-
-  std::string temporary;
-  int fd_value = -1;
-  for (int attempt = 0; attempt < 100 && fd_value < 0; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = posix_path::join(*folder, temporary_name(*name));
-    fd_value = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_value < 0 && errno != EEXIST) return error_of(errno);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return error_of(errno);
   }
-  if (fd_value < 0) return error_of(EEXIST);
-  Fd fd(fd_value);
+  return error_of(EEXIST);
+}
+
+bool copy_bytes(int from, int to) {
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    if (!write_all(to, std::string_view(buffer, static_cast<size_t>(n)))) return false;
+  }
+}
+
+}  // namespace
+
+Status write_file(std::string_view path, std::string_view bytes) {
+  std::string target(path);
+  struct stat old;
+  bool replacing = false;
+  if (auto refused = check_replaceable(target, old, replacing)) return refused;
+  std::string temporary;
+  auto created = create_temporary(target, replacing, temporary);
+  if (!created) return created.error();
+  Fd fd(created.value());
 
   auto fail = [&](int code) -> Status {
     fd.close_now();
@@ -125,6 +158,34 @@ Status write_file(std::string_view path, std::string_view bytes) {
   if (replacing && ::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
   if (!write_all(fd.get(), bytes)) return fail(errno);
   if (::fsync(fd.get()) != 0) return fail(errno);
+  if (fd.close_now() != 0) return fail(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  return std::nullopt;
+}
+
+Status copy_file(std::string_view from, std::string_view to) {
+  Fd source(::open(std::string(from).c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) return error_of(errno);
+  struct stat st;
+  if (::fstat(source.get(), &st) != 0) return error_of(errno);
+  if (S_ISDIR(st.st_mode)) return error_of(EISDIR);
+  std::string target(to);
+  struct stat old;
+  bool replacing = false;
+  if (auto refused = check_replaceable(target, old, replacing)) return refused;
+  std::string temporary;
+  auto created = create_temporary(target, replacing, temporary);
+  if (!created) return created.error();
+  Fd fd(created.value());
+
+  auto fail = [&](int code) -> Status {
+    fd.close_now();
+    ::unlink(temporary.c_str());
+    return error_of(code);
+  };
+  // The copy keeps the source's permissions, so a copied program stays executable.
+  if (::fchmod(fd.get(), st.st_mode & 0777) != 0) return fail(errno);
+  if (!copy_bytes(source.get(), fd.get())) return fail(errno);
   if (fd.close_now() != 0) return fail(errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
   return std::nullopt;

@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/error.h"
@@ -80,44 +83,6 @@ class FileActions {
   bool ok_;
 };
 
-class SpawnAttributes {
- public:
-  SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
-  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-};
-
-// Starts the child; `prepare` adds the caller's file actions and attributes. Returns the errno
-// of a failed start, exec failures included (glibc reports them from posix_spawn).
-template <class Prepare>
-int start(const SpawnRequest& request, pid_t& pid, Prepare prepare) {
-  std::string program = program_path(request);
-  std::vector<std::string> argv_texts;
-  argv_texts.push_back(request.program);
-  argv_texts.insert(argv_texts.end(), request.args.begin(), request.args.end());
-  std::vector<char*> argv = pointers_to(argv_texts);
-  std::vector<std::string> env_texts;
-  std::vector<char*> envp;
-  if (request.set_env) {
-    env_texts = child_environment(*request.set_env);
-    envp = pointers_to(env_texts);
-  }
-  FileActions actions;
-  SpawnAttributes attributes;
-  if (!request.working_folder.empty()) {
-    int rc = ::posix_spawn_file_actions_addchdir_np(actions.get(), request.working_folder.c_str());
-    if (rc != 0) return rc;
-  }
-  if (int rc = prepare(actions.get(), attributes.get()); rc != 0) return rc;
-  return ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(),
-                       request.set_env ? envp.data() : environ);
-}
-
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -129,9 +94,7 @@ void close_fd(int& fd) {
 class SigpipeGuard {
  public:
   SigpipeGuard() {
-    sigset_t pipe_set;
-    sigemptyset(&pipe_set);
-    sigaddset(&pipe_set, SIGPIPE);
+    sigset_t pipe_set = pipe_signal();
     sigset_t pending;
     sigpending(&pending);
     was_pending_ = sigismember(&pending, SIGPIPE) == 1;
@@ -139,9 +102,7 @@ class SigpipeGuard {
   }
   ~SigpipeGuard() {
     if (raised_ && !was_pending_) {
-      sigset_t pipe_set;
-      sigemptyset(&pipe_set);
-      sigaddset(&pipe_set, SIGPIPE);
+      sigset_t pipe_set = pipe_signal();
       timespec zero{0, 0};
       while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
       }
@@ -150,114 +111,231 @@ class SigpipeGuard {
   }
   SigpipeGuard(const SigpipeGuard&) = delete;
   SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-  const sigset_t& old_mask() const { return old_mask_; }
   void note_raised() { raised_ = true; }
 
  private:
+  static sigset_t pipe_signal() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    return set;
+  }
   sigset_t old_mask_;
   bool was_pending_ = false;
   bool raised_ = false;
 };
 
-bool read_some(int& fd, std::string& into) {
-  char buffer[65536];
-  ssize_t n = ::read(fd, buffer, sizeof buffer);
-  if (n > 0) {
-    into.append(buffer, static_cast<size_t>(n));
-    return true;
+int exit_code_of(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);  // as shells report it
+  return -1;
+}
+
+// Reaps that one child when it ends, so it never lingers as a zombie; waitpid(-1) would take
+// other children's exit codes away from their owners.
+void reap_later(pid_t pid) {
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // Without a thread the child stays a zombie until we end; nothing else is lost.
   }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-  close_fd(fd);
-  return false;
 }
 
 }  // namespace
 
-Status spawn_detached(const SpawnRequest& request) {
-  pid_t pid = 0;
-  int rc = start(request, pid, [](posix_spawn_file_actions_t*, posix_spawnattr_t*) { return 0; });
-  if (rc != 0) return error_of(rc);
+Result<std::size_t> PipeEnd::read(char* data, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(static_cast<int>(native_), data, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return error_of(errno);
+  }
+}
+
+Status PipeEnd::write_all(std::string_view bytes) {
+  SigpipeGuard sigpipe;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(static_cast<int>(native_), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EPIPE) sigpipe.note_raised();
+      return error_of(errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
   return std::nullopt;
 }
 
-Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input) {
-  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+void PipeEnd::close() {
+  if (native_ >= 0) ::close(static_cast<int>(native_));
+  native_ = -1;
+}
+
+Result<Child> Child::start(const SpawnRequest& request, ChildStdio stdio, ProgramLookup lookup) {
+  // Per stream: the parent's end and the child's end of a pipe, when one is asked for.
+  std::array<int, 3> parent_end{-1, -1, -1}, child_end{-1, -1, -1};
+  const std::array<Stdio, 3> kinds{stdio.in, stdio.out, stdio.err};
   auto close_all = [&] {
-    for (int* pair : {in, out, err}) {
-      close_fd(pair[0]);
-      close_fd(pair[1]);
+    for (int i = 0; i < 3; ++i) {
+      close_fd(parent_end[i]);
+      close_fd(child_end[i]);
     }
   };
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
-    int code = errno;
-    close_all();
-    return error_of(code);
+  for (int i = 0; i < 3; ++i) {
+    if (kinds[i] != Stdio::Pipe) continue;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      int code = errno;
+      close_all();
+      return error_of(code);
+    }
+    parent_end[i] = i == 0 ? fds[1] : fds[0];
+    child_end[i] = i == 0 ? fds[0] : fds[1];
   }
 
-  SigpipeGuard sigpipe;
+  std::string program = lookup == ProgramLookup::Exact ? program_path(request) : request.program;
+  std::vector<std::string> argv_texts;
+  argv_texts.push_back(request.program);
+  argv_texts.insert(argv_texts.end(), request.args.begin(), request.args.end());
+  std::vector<char*> argv = pointers_to(argv_texts);
+  std::vector<std::string> env_texts;
+  std::vector<char*> envp;
+  if (request.set_env) {
+    env_texts = child_environment(*request.set_env);
+    envp = pointers_to(env_texts);
+  }
+
+  int rc = 0;
   pid_t pid = 0;
-  int rc = start(request, pid, [&](posix_spawn_file_actions_t* actions, posix_spawnattr_t* attr) {
-    int r = ::posix_spawn_file_actions_adddup2(actions, in[0], 0);
-    if (r == 0) r = ::posix_spawn_file_actions_adddup2(actions, out[1], 1);
-    if (r == 0) r = ::posix_spawn_file_actions_adddup2(actions, err[1], 2);
-    // The child starts with the caller's signal mask, not the one blocking SIGPIPE here.
-    if (r == 0) r = ::posix_spawnattr_setsigmask(attr, &sigpipe.old_mask());
-    if (r == 0) r = ::posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGMASK);
-    return r;
-  });
-  close_fd(in[0]);
-  close_fd(out[1]);
-  close_fd(err[1]);
+  {
+    FileActions actions;
+    if (!request.working_folder.empty()) {
+      rc = ::posix_spawn_file_actions_addchdir_np(actions.get(), request.working_folder.c_str());
+    }
+    for (int i = 0; i < 3 && rc == 0; ++i) {
+      if (kinds[i] == Stdio::Pipe) {
+        rc = ::posix_spawn_file_actions_adddup2(actions.get(), child_end[i], i);
+      } else if (kinds[i] == Stdio::Null) {
+        rc = ::posix_spawn_file_actions_addopen(actions.get(), i, "/dev/null",
+                                                i == 0 ? O_RDONLY : O_WRONLY, 0);
+      }
+    }
+    if (rc == 0) {
+      char** env = request.set_env ? envp.data() : environ;
+      rc = lookup == ProgramLookup::Exact
+               ? ::posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env)
+               : ::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env);
+    }
+  }
+  for (int& fd : child_end) close_fd(fd);
   if (rc != 0) {
     close_all();
     return error_of(rc);
   }
+  Child child;
+  child.process_ = pid;
+  child.in_ = PipeEnd(parent_end[0]);
+  child.out_ = PipeEnd(parent_end[1]);
+  child.err_ = PipeEnd(parent_end[2]);
+  return child;
+}
+
+Child::Child(Child&& other) noexcept
+    : process_(std::exchange(other.process_, -1)),
+      in_(std::move(other.in_)),
+      out_(std::move(other.out_)),
+      err_(std::move(other.err_)) {}
+
+Child& Child::operator=(Child&& other) noexcept {
+  if (this != &other) {
+    release();
+    process_ = std::exchange(other.process_, -1);
+    in_ = std::move(other.in_);
+    out_ = std::move(other.out_);
+    err_ = std::move(other.err_);
+  }
+  return *this;
+}
+
+Child::~Child() { release(); }
+
+void Child::release() {
+  if (process_ > 0) reap_later(static_cast<pid_t>(process_));
+  process_ = -1;
+}
+
+Result<int> Child::wait() {
+  if (process_ <= 0) return error_of(ECHILD);
+  int status = 0;
+  while (::waitpid(static_cast<pid_t>(process_), &status, 0) < 0) {
+    if (errno != EINTR) return error_of(errno);
+  }
+  process_ = -1;
+  return exit_code_of(status);
+}
+
+Status spawn_detached(const SpawnRequest& request) {
+  auto child = Child::start(request, ChildStdio{});
+  if (!child) return child.error();
+  return std::nullopt;
+}
+
+Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input) {
+  auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe});
+  if (!started) return started.error();
+  Child& child = started.value();
 
   // One thread feeds stdin and drains both outputs as each becomes ready, so neither side can
   // block the other on a full pipe.
   CapturedRun run;
-  ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
-  if (input.empty()) close_fd(in[1]);
-  while (in[1] >= 0 || out[0] >= 0 || err[0] >= 0) {
+  SigpipeGuard sigpipe;
+  PipeEnd* ends[3] = {&child.in(), &child.out(), &child.err()};
+  int in_fd = static_cast<int>(ends[0]->native());
+  ::fcntl(in_fd, F_SETFL, ::fcntl(in_fd, F_GETFL) | O_NONBLOCK);
+  if (input.empty()) ends[0]->close();
+  while (ends[0]->is_open() || ends[1]->is_open() || ends[2]->is_open()) {
     pollfd fds[3];
     nfds_t count = 0;
-    int* owners[3];
-    for (auto [fd, events] :
-         {std::pair{&in[1], POLLOUT}, std::pair{&out[0], POLLIN}, std::pair{&err[0], POLLIN}}) {
-      if (*fd < 0) continue;
-      fds[count] = pollfd{*fd, static_cast<short>(events), 0};
-      owners[count++] = fd;
+    int owner[3];
+    for (int i = 0; i < 3; ++i) {
+      if (!ends[i]->is_open()) continue;
+      fds[count] = pollfd{static_cast<int>(ends[i]->native()),
+                          static_cast<short>(i == 0 ? POLLOUT : POLLIN), 0};
+      owner[count++] = i;
     }
     if (::poll(fds, count, -1) < 0) {
       if (errno == EINTR) continue;
       int code = errno;
-      close_all();
-      ::waitpid(pid, nullptr, 0);
+      for (PipeEnd* end : ends) end->close();
+      (void)child.wait();
       return error_of(code);
     }
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
-      int* fd = owners[i];
-      if (fd == &in[1]) {
-        ssize_t n = ::write(*fd, input.data(), input.size());
+      PipeEnd& end = *ends[owner[i]];
+      if (owner[i] == 0) {
+        ssize_t n = ::write(in_fd, input.data(), input.size());
         if (n > 0) input.remove_prefix(static_cast<size_t>(n));
         if (n < 0 && errno == EPIPE) sigpipe.note_raised();
-        if ((n < 0 && errno != EINTR && errno != EAGAIN) || input.empty()) close_fd(*fd);
+        if ((n < 0 && errno != EINTR && errno != EAGAIN) || input.empty()) end.close();
       } else {
-        read_some(*fd, fd == &out[0] ? run.out : run.err);
+        char buffer[65536];
+        auto n = end.read(buffer, sizeof buffer);
+        if (n && n.value() > 0) {
+          (owner[i] == 1 ? run.out : run.err).append(buffer, n.value());
+        } else if (!n || n.value() == 0) {
+          end.close();
+        }
       }
     }
   }
 
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return error_of(errno);
-  }
-  if (WIFEXITED(status)) {
-    run.exit_code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    run.exit_code = 128 + WTERMSIG(status);  // as shells report a child ended by a signal
-  }
+  auto exit_code = child.wait();
+  if (!exit_code) return exit_code.error();
+  run.exit_code = exit_code.value();
   return run;
 }
 

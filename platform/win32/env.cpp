@@ -39,7 +39,7 @@ bool set_env(std::string_view name, std::string_view value) {
   return SetEnvironmentVariableW(to_utf16(name).c_str(), to_utf16(value).c_str()) != 0;
 }
 
-std::string program_folder() {
+std::string program_file() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -51,7 +51,13 @@ std::string program_folder() {
     // The name was cut to the buffer's size.
     buffer.resize(buffer.size() * 2);
   }
-  return path_parent(to_utf8(buffer)).value_or(std::string());
+  return to_utf8(buffer);
+}
+
+std::string program_folder() {
+  std::string file = program_file();
+  if (file.empty()) return {};
+  return path_parent(file).value_or(std::string());
 }
 
 std::optional<std::string> temp_folder() {

@@ -1,4 +1,4 @@
-// File queries and whole-file reads and writes on Windows, through the Win32 API.
+// File queries, whole-file reads and writes, and copies on Windows, through the Win32 API.
 #include "platform/fs.h"
 
 #include <windows.h>
@@ -79,6 +79,13 @@ bool is_directory(std::string_view path) {
   return query(path, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+Result<std::uint64_t> file_size(std::string_view path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (path.empty()) return error_of(ERROR_PATH_NOT_FOUND);
+  if (!query(path, info)) return last_error();
+  return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
 Result<std::string> read_file(std::string_view path) {
   Handle h(CreateFileW(to_utf16(path).c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -95,34 +102,60 @@ Result<std::string> read_file(std::string_view path) {
   return bytes;
 }
 
-Status write_file(std::string_view path, std::string_view bytes) {
-  std::wstring target = to_utf16(path);
-  DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    // Moving over a folder or a read-only file must fail, whatever the file system allows: the
-    // player's read-only launcher.json keeps its content.
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-      return error_of(ERROR_ACCESS_DENIED);
-    }
+namespace {
+
+// Moving over a folder or a read-only file must fail, whatever the file system allows: the
+// player's read-only files keep their content.
+Status check_replaceable(std::string_view path) {
+  DWORD attributes =
+      path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(to_utf16(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+    return error_of(ERROR_ACCESS_DENIED);
   }
+  return std::nullopt;
+}
+
+// A name for a temporary file beside `path`, tried by `make` until one is free.
+template <class Make>
+Status with_temporary(std::string_view path, std::wstring& temporary, Make make) {
   auto name = win_path::file_name(path);
   auto folder = win_path::parent(path);
   if (!name || !folder) return error_of(ERROR_INVALID_NAME);
-
-  std::wstring temporary;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = to_utf16(win_path::join(*folder, temporary_name(*name)));
-    created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-        GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (make(temporary)) return std::nullopt;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
       return last_error();
     }
   }
-  if (created == INVALID_HANDLE_VALUE) return error_of(ERROR_FILE_EXISTS);
-  Handle h(created);
+  return error_of(ERROR_FILE_EXISTS);
+}
 
+Status move_over(const std::wstring& temporary, std::string_view target) {
+  if (!MoveFileExW(temporary.c_str(), to_utf16(target).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD code = GetLastError();
+    DeleteFileW(temporary.c_str());
+    return error_of(code);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Status write_file(std::string_view path, std::string_view bytes) {
+  if (auto refused = check_replaceable(path)) return refused;
+  std::wstring temporary;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  if (auto failed = with_temporary(path, temporary, [&](const std::wstring& name) {
+        created = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        return created != INVALID_HANDLE_VALUE;
+      })) {
+    return failed;
+  }
+  Handle h(created);
   auto fail = [&](DWORD code) -> Status {
     h.close_now();
     DeleteFileW(temporary.c_str());
@@ -131,11 +164,33 @@ Status write_file(std::string_view path, std::string_view bytes) {
   if (!write_all(h.get(), bytes)) return fail(GetLastError());
   if (!FlushFileBuffers(h.get())) return fail(GetLastError());
   if (!h.close_now()) return fail(GetLastError());
-  if (!MoveFileExW(temporary.c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return fail(GetLastError());
+  return move_over(temporary, path);
+}
+
+Status copy_file(std::string_view from, std::string_view to) {
+  if (is_directory(from)) return error_of(ERROR_ACCESS_DENIED);
+  if (auto refused = check_replaceable(to)) return refused;
+  std::wstring source = to_utf16(from);
+  std::wstring temporary;
+  if (auto failed = with_temporary(to, temporary, [&](const std::wstring& name) {
+        // Fails on an existing name, so a free one is never a file of someone else.
+        if (CopyFileExW(source.c_str(), name.c_str(), nullptr, nullptr, nullptr,
+                        COPY_FILE_FAIL_IF_EXISTS)) {
+          return true;
+        }
+        DWORD code = GetLastError();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) DeleteFileW(name.c_str());
+        SetLastError(code);
+        return false;
+      })) {
+    return failed;
   }
-  return std::nullopt;
+  // A read-only source gives a read-only copy; the target must stay replaceable next time.
+  DWORD attributes = GetFileAttributesW(temporary.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetFileAttributesW(temporary.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  return move_over(temporary, to);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,9 @@ namespace {
 using win32::to_utf16;
 
 Error error_of(DWORD code) { return Error{system_error_text(static_cast<int>(code))}; }
+
+HANDLE handle_of(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
+std::intptr_t native_of(HANDLE h) { return h == nullptr ? -1 : reinterpret_cast<std::intptr_t>(h); }
 
 void close_handle(HANDLE& h) {
   if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -60,8 +64,8 @@ std::vector<wchar_t> environment_block(const std::pair<std::string, std::string>
 }
 
 // Starts the child with exactly these standard handles inherited and no other handle.
-DWORD create(const SpawnRequest& request, HANDLE std_in, HANDLE std_out, HANDLE std_err,
-             PROCESS_INFORMATION& pi) {
+DWORD create(const SpawnRequest& request, ProgramLookup lookup, HANDLE std_in, HANDLE std_out,
+             HANDLE std_err, PROCESS_INFORMATION& pi) {
   std::vector<std::string> argv{request.program};
   argv.insert(argv.end(), request.args.begin(), request.args.end());
   std::wstring command_line = to_utf16(quote_windows_command_line(argv));
@@ -108,88 +112,181 @@ DWORD create(const SpawnRequest& request, HANDLE std_in, HANDLE std_out, HANDLE 
     flags |= EXTENDED_STARTUPINFO_PRESENT;
   }
 
-  BOOL ok = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr,
-                           inherited.empty() ? FALSE : TRUE, flags,
-                           request.set_env ? environment.data() : nullptr,
+  // Without an application name CreateProcessW runs its own program search on the first item
+  // of the command line.
+  BOOL ok = CreateProcessW(lookup == ProgramLookup::Exact ? program.c_str() : nullptr,
+                           command_line.data(), nullptr, nullptr, inherited.empty() ? FALSE : TRUE,
+                           flags, request.set_env ? environment.data() : nullptr,
                            folder.empty() ? nullptr : folder.c_str(), &si.StartupInfo, &pi);
   DWORD code = ok ? ERROR_SUCCESS : GetLastError();
   if (si.lpAttributeList) DeleteProcThreadAttributeList(si.lpAttributeList);
   return code;
 }
 
-// A pipe whose one end (the child's) is inheritable; the parent's end stays private.
-bool make_pipe(HANDLE& read_end, HANDLE& write_end, bool child_reads) {
-  if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return false;
-  return SetHandleInformation(child_reads ? read_end : write_end, HANDLE_FLAG_INHERIT,
-                              HANDLE_FLAG_INHERIT);
-}
-
-void read_all(HANDLE h, std::string& into) {
-  char buffer[65536];
-  DWORD n = 0;
-  while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) into.append(buffer, n);
+HANDLE standard_handle(int index) {
+  static constexpr DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  return GetStdHandle(which[index]);
 }
 
 }  // namespace
 
-Status spawn_detached(const SpawnRequest& request) {
-  PROCESS_INFORMATION pi{};
-  DWORD code = create(request, GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
-                      GetStdHandle(STD_ERROR_HANDLE), pi);
-  if (code != ERROR_SUCCESS) return error_of(code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+Result<std::size_t> PipeEnd::read(char* data, std::size_t size) {
+  DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  DWORD n = 0;
+  if (ReadFile(handle_of(native_), data, chunk, &n, nullptr)) return static_cast<std::size_t>(n);
+  DWORD code = GetLastError();
+  // A pipe whose every writer has gone reports its end as a broken pipe.
+  if (code == ERROR_BROKEN_PIPE) return std::size_t{0};
+  return error_of(code);
+}
+
+Status PipeEnd::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD chunk = bytes.size() > 65536 ? 65536 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(handle_of(native_), bytes.data(), chunk, &written, nullptr)) {
+      return error_of(GetLastError());
+    }
+    bytes.remove_prefix(written);
+  }
   return std::nullopt;
 }
 
-Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input) {
-  HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr,
-         err_read = nullptr, err_write = nullptr;
+void PipeEnd::close() {
+  if (native_ != -1) CloseHandle(handle_of(native_));
+  native_ = -1;
+}
+
+Result<Child> Child::start(const SpawnRequest& request, ChildStdio stdio, ProgramLookup lookup) {
+  const std::array<Stdio, 3> kinds{stdio.in, stdio.out, stdio.err};
+  // Per stream: the parent's end of a pipe, and the handle the child gets.
+  std::array<HANDLE, 3> parent_end{nullptr, nullptr, nullptr};
+  std::array<HANDLE, 3> child_handle{nullptr, nullptr, nullptr};
+  std::array<bool, 3> owned{false, false, false};
   auto close_all = [&] {
-    for (HANDLE* h : {&in_read, &in_write, &out_read, &out_write, &err_read, &err_write}) {
-      close_handle(*h);
+    for (int i = 0; i < 3; ++i) {
+      close_handle(parent_end[i]);
+      if (owned[i]) close_handle(child_handle[i]);
     }
   };
-  if (!make_pipe(in_read, in_write, true) || !make_pipe(out_read, out_write, false) ||
-      !make_pipe(err_read, err_write, false)) {
-    DWORD code = GetLastError();
-    close_all();
-    return error_of(code);
+  for (int i = 0; i < 3; ++i) {
+    if (kinds[i] == Stdio::Inherit) {
+      child_handle[i] = standard_handle(i);
+      continue;
+    }
+    owned[i] = true;
+    if (kinds[i] == Stdio::Null) {
+      SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+      child_handle[i] =
+          CreateFileW(L"NUL", i == 0 ? GENERIC_READ : GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+      if (child_handle[i] == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        child_handle[i] = nullptr;
+        close_all();
+        return error_of(code);
+      }
+      continue;
+    }
+    // Synchronous pipe ends: each is read (or written) on a thread of its own.
+    HANDLE read_end = nullptr, write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, nullptr, 0)) {
+      DWORD code = GetLastError();
+      close_all();
+      return error_of(code);
+    }
+    parent_end[i] = i == 0 ? write_end : read_end;
+    child_handle[i] = i == 0 ? read_end : write_end;
   }
+
   PROCESS_INFORMATION pi{};
-  DWORD code = create(request, in_read, out_write, err_write, pi);
-  close_handle(in_read);
-  close_handle(out_write);
-  close_handle(err_write);
+  DWORD code = create(request, lookup, child_handle[0], child_handle[1], child_handle[2], pi);
+  for (int i = 0; i < 3; ++i) {
+    if (owned[i]) close_handle(child_handle[i]);
+  }
   if (code != ERROR_SUCCESS) {
     close_all();
     return error_of(code);
   }
   CloseHandle(pi.hThread);
+  Child child;
+  child.process_ = native_of(pi.hProcess);
+  child.in_ = PipeEnd(native_of(parent_end[0]));
+  child.out_ = PipeEnd(native_of(parent_end[1]));
+  child.err_ = PipeEnd(native_of(parent_end[2]));
+  return child;
+}
+
+Child::Child(Child&& other) noexcept
+    : process_(std::exchange(other.process_, -1)),
+      in_(std::move(other.in_)),
+      out_(std::move(other.out_)),
+      err_(std::move(other.err_)) {}
+
+Child& Child::operator=(Child&& other) noexcept {
+  if (this != &other) {
+    release();
+    process_ = std::exchange(other.process_, -1);
+    in_ = std::move(other.in_);
+    out_ = std::move(other.out_);
+    err_ = std::move(other.err_);
+  }
+  return *this;
+}
+
+Child::~Child() { release(); }
+
+// Windows keeps no zombies: closing the handle is all that letting go takes.
+void Child::release() {
+  if (process_ != -1) CloseHandle(handle_of(process_));
+  process_ = -1;
+}
+
+Result<int> Child::wait() {
+  if (process_ == -1) return error_of(ERROR_INVALID_HANDLE);
+  HANDLE process = handle_of(process_);
+  if (WaitForSingleObject(process, INFINITE) == WAIT_FAILED) return error_of(GetLastError());
+  DWORD exit_code = 0;
+  if (!GetExitCodeProcess(process, &exit_code)) return error_of(GetLastError());
+  release();
+  return static_cast<int>(exit_code);
+}
+
+Status spawn_detached(const SpawnRequest& request) {
+  auto child = Child::start(request, ChildStdio{});
+  if (!child) return child.error();
+  return std::nullopt;
+}
+
+Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input) {
+  auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe});
+  if (!started) return started.error();
+  Child& child = started.value();
 
   // Feeding stdin and draining stderr on their own threads keeps a full pipe from blocking
   // the child or us.
   CapturedRun run;
-  std::thread feeder([&] {
-    std::string_view rest = input;
-    while (!rest.empty()) {
-      DWORD size = rest.size() > 65536 ? 65536 : static_cast<DWORD>(rest.size());
-      DWORD written = 0;
-      if (!WriteFile(in_write, rest.data(), size, &written, nullptr)) break;
-      rest.remove_prefix(written);
+  auto read_all = [](PipeEnd& end, std::string& into) {
+    char buffer[65536];
+    for (;;) {
+      auto n = end.read(buffer, sizeof buffer);
+      if (!n || n.value() == 0) break;
+      into.append(buffer, n.value());
     }
-    close_handle(in_write);
+    end.close();
+  };
+  std::thread feeder([&] {
+    (void)child.in().write_all(input);
+    child.in().close();
   });
-  std::thread err_reader([&] { read_all(err_read, run.err); });
-  read_all(out_read, run.out);
+  std::thread err_reader([&] { read_all(child.err(), run.err); });
+  read_all(child.out(), run.out);
   feeder.join();
   err_reader.join();
-  close_all();
 
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD exit_code = 0;
-  if (GetExitCodeProcess(pi.hProcess, &exit_code)) run.exit_code = static_cast<int>(exit_code);
-  CloseHandle(pi.hProcess);
+  auto exit_code = child.wait();
+  if (!exit_code) return exit_code.error();
+  run.exit_code = exit_code.value();
   return run;
 }
 

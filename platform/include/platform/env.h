@@ -11,6 +11,8 @@ std::optional<std::string> get_env(std::string_view name);
 // Sets the variable for this process and the children it starts afterwards.
 bool set_env(std::string_view name, std::string_view value);
 
+// The path of the running executable, or the empty text when it cannot be had.
+std::string program_file();
 // The folder of the running executable, or the empty text when it cannot be had.
 std::string program_folder();
 

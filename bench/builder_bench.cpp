@@ -1,0 +1,204 @@
+// Benchmarks of the build tool: the logged child runner against a bare pipe-to-file loop, the
+// folder size walk against a plain one, and the progress line.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "kzm4/builder/console.h"
+#include "kzm4/builder/extract.h"
+#include "kzm4/builder/runner.h"
+#include "platform/env.h"
+#include "platform/fs.h"
+#include "platform/path.h"
+#include "platform/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder with the fake tool installed under two names: one writes its lines on both streams,
+// the other on standard output only.
+struct RunnerFixture {
+  std::string folder;
+  std::string tool;
+
+  RunnerFixture() {
+    folder = platform::path_join(platform::temp_folder().value_or("/tmp/"),
+                                 "kzm4-bench-runner-" + std::to_string(std::random_device{}()));
+    fs::create_directories(folder);
+    tool = platform::path_join(folder, "tool.exe");
+    fs::copy_file(platform::path_join(platform::program_folder(), "fake_tool"), tool);
+  }
+  ~RunnerFixture() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  // The script for a first argument: `lines <stream> <count> 80`.
+  void script(const std::string& stream, long count) const {
+    std::ofstream(tool + "." + stream + ".script") << "lines " << stream << " " << count << " 80\n";
+  }
+};
+
+RunnerFixture& runner_fixture() {
+  static RunnerFixture f;
+  return f;
+}
+
+double peak_rss_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// run_logged: every line to compiler.log (one write each) and through a handler.
+void BM_RunLogged(benchmark::State& state, const std::string& stream) {
+  auto& f = runner_fixture();
+  const long lines = state.range(0);
+  f.script(stream, lines);
+  for (auto _ : state) {
+    std::filesystem::remove(platform::path_join(f.folder, "compiler.log"));
+    long handled = 0;
+    auto failed = kzm4::builder::run_logged(
+        f.folder, {f.tool, {stream}, f.folder},
+        [&handled](const std::string& line) { handled += !line.empty(); });
+    if (failed || handled != lines) state.SkipWithError("the run failed");
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+
+// The floor: one thread reads the child's standard output and writes each line to a file.
+void BM_BareLoop(benchmark::State& state) {
+  auto& f = runner_fixture();
+  const long lines = state.range(0);
+  f.script("out", lines);
+  const std::string log = platform::path_join(f.folder, "bare.log");
+  for (auto _ : state) {
+    std::filesystem::remove(log);
+    auto file = platform::AppendFile::open(log);
+    auto child = platform::Child::start(
+        {f.tool, {"out"}, f.folder, {}},
+        {platform::Stdio::Null, platform::Stdio::Pipe, platform::Stdio::Null});
+    if (!file || !child) {
+      state.SkipWithError("cannot start");
+      break;
+    }
+    char buffer[8192];
+    std::string pending;
+    long count = 0;
+    for (;;) {
+      auto n = child.value().out().read(buffer, sizeof buffer);
+      if (!n || n.value() == 0) break;
+      const char* at = buffer;
+      const char* end = buffer + n.value();
+      while (const void* nl = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
+        const char* newline = static_cast<const char*>(nl);
+        pending.append(at, newline + 1);
+        (void)file.value().write(pending);
+        pending.clear();
+        ++count;
+        at = newline + 1;
+      }
+      pending.append(at, end);
+    }
+    (void)child.value().wait();
+    if (count != lines) state.SkipWithError("lines lost");
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+
+BENCHMARK(BM_BareLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_RunLogged, stdout_only, std::string("out"))
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// Growing line counts: peak memory must stay where it was.
+BENCHMARK_CAPTURE(BM_RunLogged, both_streams, std::string("both"))
+    ->Arg(250000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 20,000 files in 200 folders of 100.
+struct TreeFixture {
+  std::string folder;
+  TreeFixture() {
+    folder = platform::path_join(platform::temp_folder().value_or("/tmp/"),
+                                 "kzm4-bench-tree-" + std::to_string(std::random_device{}()));
+    for (int d = 0; d < 200; ++d) {
+      fs::path sub = fs::path(folder) / ("d" + std::to_string(d / 20)) / ("s" + std::to_string(d));
+      fs::create_directories(sub);
+      for (int i = 0; i < 100; ++i) {
+        std::ofstream(sub / ("f" + std::to_string(i) + ".bin")) << std::string(i + d, 'x');
+      }
+    }
+  }
+  ~TreeFixture() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+};
+
+TreeFixture& tree() {
+  static TreeFixture t;
+  return t;
+}
+
+void BM_FolderSize(benchmark::State& state) {
+  const std::string& folder = tree().folder;
+  for (auto _ : state) benchmark::DoNotOptimize(kzm4::builder::folder_size(folder));
+  state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_FolderSize)->Unit(benchmark::kMillisecond);
+
+// A plain walk that adds up the sizes, as du -sb does.
+void BM_PlainWalk(benchmark::State& state) {
+  const std::string& folder = tree().folder;
+  for (auto _ : state) {
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file()) total += entry.file_size();
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond);
+
+class NullStreams final : public kzm4::builder::ConsoleStreams {
+ public:
+  void write_out(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
+  void write_err(std::string_view) override {}
+  void flush_out() override {}
+  std::optional<std::string> read_line() override { return std::nullopt; }
+};
+
+// One report per build output line: a new message each time, ASCII or not.
+void BM_PrintProgress(benchmark::State& state) {
+  NullStreams streams;
+  kzm4::builder::ConsoleProgress progress(streams);
+  std::vector<std::string> messages;
+  for (int i = 0; i < 64; ++i) {
+    messages.push_back("Compiling " + std::to_string(i) + "/340  Building CXX object " +
+                       (state.range(0) ? "Spiele/Büro/中文/" : "src/") +
+                       "generated/kzm4/recompiled_" + std::to_string(i) + ".cpp.obj");
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    const size_t at = i++ % messages.size();
+    progress.report(messages[at], 0.56f + 0.001f * static_cast<float>(at));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PrintProgress)->Arg(0)->Arg(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,52 @@
+// The build tool's console: the one-line progress display and the program's main flow.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kzm4/builder/progress.h"
+
+namespace kzm4::builder {
+
+// The console's streams behind one interface, so the flow runs without a process.
+class ConsoleStreams {
+ public:
+  virtual ~ConsoleStreams() = default;
+  virtual void write_out(std::string_view text) = 0;
+  virtual void write_err(std::string_view text) = 0;
+  virtual void flush_out() = 0;
+  // One line without its line feed; none at end of input or when the read fails.
+  virtual std::optional<std::string> read_line() = 0;
+};
+
+// The process's own standard streams, unbuffered.
+class ProcessStreams final : public ConsoleStreams {
+ public:
+  void write_out(std::string_view text) override;
+  void write_err(std::string_view text) override;
+  void flush_out() override {}
+  std::optional<std::string> read_line() override;
+};
+
+// One console line rewritten in place; a message equal to the last one prints nothing.
+class ConsoleProgress final : public ProgressSink {
+ public:
+  explicit ConsoleProgress(ConsoleStreams& streams) : streams_(streams) {}
+  void report(std::string_view message, float fraction) override;
+  const std::string& last_message() const { return last_message_; }
+
+ private:
+  ConsoleStreams& streams_;
+  std::string last_message_;
+};
+
+// The line print_progress writes for a message: "\r{:>3}%  {:<100}" with the cut message.
+std::string progress_line(std::string_view message, float fraction);
+
+// The whole program, given the arguments after the program's name. Returns the exit code.
+int run_forgeterm(const std::vector<std::string>& args, std::string_view program_folder,
+                  ConsoleStreams& streams);
+
+}  // namespace kzm4::builder

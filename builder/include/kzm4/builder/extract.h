@@ -1,0 +1,41 @@
+// The extraction step: a disc image or a bare default.xex becomes a checked game folder.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kzm4/builder/progress.h"
+#include "platform/result.h"
+
+namespace kzm4::builder {
+
+inline constexpr std::uint64_t USA_REV1_XEX_SIZE = 16465920;
+
+template <class T>
+class Channel;
+
+// The path of game/default.xex, or the text for the user.
+platform::Result<std::string> extract_iso(std::string_view image, std::string_view program_folder,
+                                          ProgressSink& sink);
+
+// game/ holds a default.xex of the right size and an entry with the extension afs.
+bool game_folder_reusable(std::string_view program_folder);
+bool xex_size_ok(std::string_view program_folder);
+
+// The sizes of every file in the folder and below it; what cannot be read adds nothing.
+std::uint64_t folder_size(std::string_view folder);
+
+// The first file of that exact name at most `depth` folder levels deep (the folder is level 1),
+// a folder's own files before its sub-folders.
+std::optional<std::string> find_file_by_name(std::string_view folder, std::string_view name,
+                                             unsigned depth);
+
+// The poller thread's body: the folder's size every 0.7 s until the flag is set.
+void poll_folder_size(std::string folder, std::shared_ptr<Channel<std::uint64_t>> sizes,
+                      std::shared_ptr<std::atomic<bool>> stop);
+
+}  // namespace kzm4::builder

@@ -1,0 +1,185 @@
+// The build pipeline: log header, extraction, staging, code generation, CMake, placing files.
+#include "kzm4/builder/pipeline.h"
+
+#include <array>
+
+#include "kzm4/builder/extract.h"
+#include "kzm4/builder/runner.h"
+#include "kzm4/builder/tools.h"
+#include "kzm4/text.h"
+#include "platform/fs.h"
+#include "platform/path.h"
+
+namespace kzm4::builder {
+namespace {
+
+using platform::path_join;
+
+// out/build joined with the preset: the CMake build folder below the program folder.
+std::string build_folder(std::string_view program_folder) {
+  return path_join(path_join(program_folder, "out/build"), CMAKE_PRESET);
+}
+
+std::string sources_marker(std::string_view program_folder) {
+  return path_join(program_folder, "generated/kzm4/sources.cmake");
+}
+
+std::optional<std::string> pick_generator(std::string_view program_folder) {
+  const std::array<std::string, 4> candidates = {
+      path_join(program_folder, "vantrelrd.exe"),
+      path_join(program_folder, "vantrel.exe"),
+      path_join(build_folder(program_folder), "sdk-bin/vantrelrd.exe"),
+      path_join(program_folder, "thirdparty/vantrel-sdk/build/vantrel.exe"),
+  };
+  for (const std::string& candidate : candidates) {
+    if (platform::path_exists(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// A line handler that reports every non-blank line, trimmed, behind a prefix.
+auto report_trimmed(ProgressSink& sink, std::string_view prefix, float fraction) {
+  return [&sink, prefix, fraction](const std::string& line) {
+    std::string_view text = trim(line);
+    if (!text.empty()) sink.report(std::string(prefix) + std::string(text), fraction);
+  };
+}
+
+std::optional<float> parse_float(std::string_view text) {
+  auto value = parse_decimal(trim(text));
+  if (!value) return std::nullopt;
+  return static_cast<float>(*value);
+}
+
+}  // namespace
+
+unsigned to_u32(float value) {
+  if (!(value > 0.0f)) return 0;  // negatives and NaN
+  if (value >= 4294967296.0f) return 4294967295u;
+  return static_cast<unsigned>(value);
+}
+
+std::optional<std::string> caret_path_problem(std::string_view program_folder) {
+  std::string text = to_valid_utf8(program_folder);
+  if (text.find('^') == std::string::npos) return std::nullopt;
+  return "This folder's path contains a '^' character:\n  " + text +
+         "\n\n"
+         "The Windows build tools cannot handle it (cmd.exe treats '^' as an escape\n"
+         "character), and the build would fail at the final link step. Move or rename\n"
+         "the folder so no '^' appears in its path, then run this again.";
+}
+
+void parse_build_counter(const std::string& line, ProgressSink& sink) {
+  if (line.empty() || line[0] != '[') return;
+  std::string_view rest = std::string_view(line).substr(1);
+  std::size_t close = rest.find(']');
+  if (close == std::string_view::npos) return;
+  std::string_view inner = rest.substr(0, close);
+  std::string_view tail = rest.substr(close + 1);
+  std::size_t slash = inner.find('/');
+  if (slash == std::string_view::npos) return;
+  auto n = parse_float(inner.substr(0, slash));
+  auto m = parse_float(inner.substr(slash + 1));
+  if (!n || !m || !(*m > 0.0f)) return;
+  float fraction = (*n / *m) * 0.42f + 0.56f;
+  sink.report("Compiling " + std::to_string(to_u32(*n)) + "/" + std::to_string(to_u32(*m)) + "  " +
+                  std::string(trim(tail)),
+              fraction);
+}
+
+void copy_runtime_dlls(std::string_view program_folder) {
+  const std::string build = build_folder(program_folder);
+  for (std::string_view sub : {"", "sdk-bin", "ffx-bin", "vantrel-sdk", "bin"}) {
+    std::string folder = sub.empty() ? build : path_join(build, sub);
+    auto entries = platform::list_folder(folder);
+    if (!entries) continue;
+    for (const auto& entry : entries.value()) {
+      auto extension = platform::path_extension(entry.name);
+      if (!extension || !equals_ignoring_ascii_case(*extension, "dll")) continue;
+      (void)platform::copy_file(path_join(folder, entry.name),
+                                path_join(program_folder, entry.name));
+    }
+  }
+}
+
+platform::Result<std::string> build_game(std::string_view program_folder, ProgressSink& sink) {
+  if (!xex_size_ok(program_folder)) return platform::Error{"Extract an ISO first."};
+  const std::string assets = path_join(path_join(program_folder, "assets"), "game");
+  if (auto failed = platform::create_folders(assets)) return *failed;
+  if (auto failed = platform::copy_file(path_join(path_join(program_folder, "game"), "default.xex"),
+                                        path_join(assets, "kzm4.xex"))) {
+    return platform::Error{"cannot stage kzm4.xex: " + failed->text};
+  }
+
+  const std::string folder(program_folder);
+  if (platform::path_exists(sources_marker(program_folder))) {
+    sink.report("Reusing existing generated code.", 0.5f);
+  } else {
+    auto generator = pick_generator(program_folder);
+    if (!generator) {
+      return platform::Error{
+          "vantrelrd.exe is missing - it ships next to compiler.exe; re-extract the release zip"};
+    }
+    sink.report("Translating the game code (codegen)...", 0.38f);
+    ChildCommand codegen{*generator, {"codegen", "./kzm4retail_manifest.toml"}, folder};
+    if (auto failed =
+            run_logged(program_folder, codegen, report_trimmed(sink, "Codegen: ", 0.45f))) {
+      return platform::Error{"Codegen failed:\n" + failed->text};
+    }
+    if (!platform::path_exists(sources_marker(program_folder))) {
+      return platform::Error{"Codegen produced no sources - see compiler.log"};
+    }
+  }
+
+  add_tool_dirs_to_path(program_folder);
+  auto cmake = find_tool(program_folder, "cmake.exe");
+  if (!cmake) {
+    return platform::Error{
+        "cmake.exe not found. Install CMake (the compiler offers to do this) and re-run."};
+  }
+  sink.report("Configuring the build...", 0.52f);
+  ChildCommand configure{*cmake, {"--preset", std::string(CMAKE_PRESET)}, folder};
+  if (auto c = first_non_ascii_char(program_folder)) {
+    configure.args.push_back("-DVANTREL_ENABLE_FIDELITYFX=OFF");
+    std::string note = "Note: '" + *c +
+                       "' in this folder's path breaks the FidelityFX shader compiler, so this "
+                       "build leaves FidelityFX out (CAS / FSR unavailable). Move the folder "
+                       "somewhere without that character to get them.";
+    log_section(program_folder, note);
+    sink.report(note, 0.53f);
+  }
+  if (auto failed = run_logged(program_folder, configure, report_trimmed(sink, "CMake: ", 0.55f))) {
+    return platform::Error{"CMake configure failed:\n" + failed->text};
+  }
+
+  sink.report("Compiling (this takes a while; progress is real)...", 0.56f);
+  ChildCommand build{*cmake, {"--build", "--preset", std::string(CMAKE_PRESET)}, folder};
+  if (auto failed = run_logged(program_folder, build, [&sink](const std::string& line) {
+        parse_build_counter(line, sink);
+      })) {
+    return platform::Error{"Build failed:\n" + failed->text};
+  }
+
+  const std::string built = path_join(build_folder(program_folder), "kzm4retail.exe");
+  if (!platform::path_exists(built)) {
+    return platform::Error{"The build finished but kzm4retail.exe is missing - see compiler.log"};
+  }
+  const std::string placed = path_join(program_folder, "kzm4retail.exe");
+  if (auto failed = platform::copy_file(built, placed)) return *failed;
+  copy_runtime_dlls(program_folder);
+  sink.report("Done. Run KZM4Launcher.exe.", 1.0f);
+  return placed;
+}
+
+platform::Result<std::string> run_pipeline(std::string_view image, std::string_view program_folder,
+                                           ProgressSink& sink) {
+  if (auto problem = caret_path_problem(program_folder)) return platform::Error{*problem};
+  if (auto log = platform::AppendFile::open(log_path(program_folder), true)) {
+    (void)log.value().write("KZM4 compiler log\niso: " + std::string(image) + "\n");
+  }
+  auto extracted = extract_iso(image, program_folder, sink);
+  if (!extracted) return extracted.error();
+  return build_game(program_folder, sink);
+}
+
+}  // namespace kzm4::builder

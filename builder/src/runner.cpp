@@ -1,0 +1,206 @@
+// The watched child process and compiler.log: reader threads, the line channel, the excerpt.
+#include "kzm4/builder/runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "channel.h"
+#include "kzm4/text.h"
+#include "platform/console.h"
+#include "platform/fs.h"
+#include "platform/path.h"
+
+namespace kzm4::builder {
+namespace {
+
+// Lines of one read of the pipe, sent together: one lock and one wake-up per read.
+class LineBatch {
+ public:
+  explicit LineBatch(Channel<std::string>& lines) : lines_(lines) {}
+  void add(std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Compilers print file names in the system's code page; such a line is mended, not lost.
+    if (!is_valid_utf8(line)) line = to_valid_utf8(line);
+    std::size_t weight = line.size() + sizeof(std::string);
+    batch_.emplace_back(std::move(line), weight);
+  }
+  void send() {
+    if (!batch_.empty()) lines_.send_all(batch_);
+  }
+
+ private:
+  Channel<std::string>& lines_;
+  std::vector<std::pair<std::string, std::size_t>> batch_;
+};
+
+}  // namespace
+
+void OutputTail::push(std::string line) {
+  if (lines_.size() == TAIL_CAPACITY) lines_.pop_front();
+  lines_.push_back(std::move(line));
+}
+
+std::string OutputTail::excerpt() const {
+  std::vector<const std::string*> errors;
+  for (const auto& line : lines_) {
+    if (is_error_line(line)) errors.push_back(&line);
+  }
+  std::vector<const std::string*> taken;
+  if (errors.empty()) {
+    for (const auto& line : lines_) taken.push_back(&line);
+  } else {
+    taken = std::move(errors);
+  }
+  std::size_t first = taken.size() > EXCERPT_LINES ? taken.size() - EXCERPT_LINES : 0;
+  std::string out;
+  for (std::size_t i = first; i < taken.size(); ++i) {
+    if (i > first) out += '\n';
+    out += *taken[i];
+  }
+  return out;
+}
+
+bool is_error_line(std::string_view line) {
+  if (line.find("error") != std::string_view::npos) return true;
+  if (line.find("Error") != std::string_view::npos) return true;
+  return line.size() >= 6 && (line.starts_with("FAILED") || line.starts_with("Failed"));
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          char escape[16];
+          std::snprintf(escape, sizeof escape, "\\u{%x}", byte);
+          out += escape;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string quoted_command(const ChildCommand& command) {
+  std::string out = quoted(command.program);
+  for (const auto& arg : command.args) {
+    out += ' ';
+    out += quoted(arg);
+  }
+  return out;
+}
+
+std::string log_path(std::string_view program_folder) {
+  return platform::path_join(program_folder, "compiler.log");
+}
+
+void fatal(std::string_view what) {
+  platform::write_stderr("fatal: " + std::string(what) + "\n");
+  std::abort();
+}
+
+void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<std::string>> lines) {
+  LineBatch batch(*lines);
+  std::string pending;  // the line read so far, before its line feed
+  {
+    std::unique_ptr<char[]> buffer(new char[READ_BUFFER_SIZE]);
+    for (;;) {
+      auto n = pipe.read(buffer.get(), READ_BUFFER_SIZE);
+      if (!n || n.value() == 0) break;  // the end, or a read error: both end the stream
+      const char* at = buffer.get();
+      const char* end = at + n.value();
+      while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+        const char* newline = static_cast<const char*>(found);
+        if (pending.empty()) {
+          batch.add(std::string(at, newline));
+        } else {
+          pending.append(at, newline);
+          batch.add(std::exchange(pending, std::string()));
+        }
+        at = newline + 1;
+      }
+      pending.append(at, end);
+      batch.send();
+    }
+  }
+  if (!pending.empty()) batch.add(std::move(pending));
+  batch.send();
+  pipe.close();
+  lines->sender_done();
+}
+
+platform::Status run_logged(std::string_view program_folder, const ChildCommand& command,
+                            const LineHandler& on_line) {
+  const std::string log_file = log_path(program_folder);
+  auto log = platform::AppendFile::open(log_file);
+  if (!log) return platform::Error{"cannot open compiler.log: " + log.error().text};
+  (void)log.value().write("\n=== " + quoted_command(command) + "\n");
+
+  platform::SpawnRequest request{command.program, command.args, command.working_dir, {}};
+  auto child = platform::Child::start(
+      request, {platform::Stdio::Null, platform::Stdio::Pipe, platform::Stdio::Pipe});
+  if (!child) {
+    return platform::Error{"cannot start " + quoted(command.program) + ": " + child.error().text};
+  }
+
+  // The readers hold their pipe and a share of the channel; nothing waits for them, and the
+  // channel ends once both streams have ended.
+  auto lines = std::make_shared<Channel<std::string>>(2, LINE_QUEUE_BYTES);
+  for (platform::PipeEnd* pipe : {&child.value().out(), &child.value().err()}) {
+    try {
+      std::thread(read_pipe_lines, std::move(*pipe), lines).detach();
+    } catch (const std::system_error& e) {
+      fatal(std::string("cannot start a pipe reader thread: ") + e.what());
+    }
+  }
+
+  OutputTail tail;
+  std::deque<std::string> received;
+  while (lines->receive_all(received)) {
+    for (std::string& line : received) {
+      line.push_back('\n');
+      (void)log.value().write(line);
+      line.pop_back();
+      on_line(line);
+      tail.push(std::move(line));
+    }
+    received.clear();
+  }
+  lines->receiver_done();
+
+  auto exit_code = child.value().wait();
+  if (!exit_code) return exit_code.error();
+  if (exit_code.value() == 0) return std::nullopt;
+  return platform::Error{tail.excerpt() + "\n(full log: " + log_file + ")"};
+}
+
+void log_section(std::string_view program_folder, std::string_view note) {
+  auto log = platform::AppendFile::open(log_path(program_folder));
+  if (!log) return;
+  (void)log.value().write("\n=== " + std::string(note) + "\n");
+}
+
+}  // namespace kzm4::builder

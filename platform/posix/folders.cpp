@@ -1,0 +1,203 @@
+// Folders on POSIX: listing, creating, moving, removing trees; absolute paths; the log file.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/fs.h"
+#include "platform/path.h"
+
+namespace platform {
+namespace {
+
+Error error_of(int code) { return Error{system_error_text(code)}; }
+
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    if (!part.empty()) parts.push_back(part);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return parts;
+}
+
+std::string current_folder() {
+  std::string cwd(256, '\0');
+  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    cwd.resize(cwd.size() * 2);
+  }
+  cwd.resize(std::strlen(cwd.c_str()));
+  return cwd;
+}
+
+class Dir {
+ public:
+  explicit Dir(DIR* d) : d_(d) {}
+  ~Dir() {
+    if (d_) ::closedir(d_);
+  }
+  Dir(const Dir&) = delete;
+  Dir& operator=(const Dir&) = delete;
+  DIR* get() const { return d_; }
+
+ private:
+  DIR* d_;
+};
+
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
+  std::string folder(path.empty() ? "." : path);
+  Dir dir(::opendir(folder.c_str()));
+  if (!dir.get()) return error_of(errno);
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    dirent* entry = ::readdir(dir.get());
+    if (!entry) {
+      if (errno != 0) return error_of(errno);
+      break;
+    }
+    if (is_dot_or_dot_dot(entry->d_name)) continue;
+    FolderEntry out{entry->d_name, false, 0};
+    // The listing itself has no sizes here; one stat per entry, links followed.
+    struct stat st;
+    if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) == 0) {
+      out.is_folder = S_ISDIR(st.st_mode);
+      if (!out.is_folder) out.size = static_cast<std::uint64_t>(st.st_size);
+    }
+    entries.push_back(std::move(out));
+  }
+  return entries;
+}
+
+Status create_folders(std::string_view path) {
+  std::string folder(path);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty() || is_directory(folder)) return std::nullopt;
+  if (auto parent = posix_path::parent(folder); parent && !parent->empty()) {
+    if (auto failed = create_folders(*parent)) return failed;
+  }
+  if (::mkdir(folder.c_str(), 0777) != 0 && !(errno == EEXIST && is_directory(folder))) {
+    return error_of(errno);
+  }
+  return std::nullopt;
+}
+
+Status rename_replacing(std::string_view from, std::string_view to) {
+  if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) return error_of(errno);
+  return std::nullopt;
+}
+
+Status remove_tree(std::string_view path) {
+  std::string target(path);
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0) return error_of(errno);
+  // lstat: a link is removed as the link, never followed.
+  if (!S_ISDIR(st.st_mode)) {
+    if (::unlink(target.c_str()) != 0) return error_of(errno);
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  {
+    Dir dir(::opendir(target.c_str()));
+    if (!dir.get()) return error_of(errno);
+    for (;;) {
+      errno = 0;
+      dirent* entry = ::readdir(dir.get());
+      if (!entry) {
+        if (errno != 0) return error_of(errno);
+        break;
+      }
+      if (!is_dot_or_dot_dot(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+  }
+  for (const std::string& name : names) {
+    if (auto failed = remove_tree(posix_path::join(target, name))) return failed;
+  }
+  if (::rmdir(target.c_str()) != 0) return error_of(errno);
+  return std::nullopt;
+}
+
+std::string absolute_path(std::string_view path) {
+  std::string base = !path.empty() && path[0] == '/' ? std::string() : current_folder();
+  std::vector<std::string_view> parts;
+  std::vector<std::string_view> base_parts = components(base);
+  std::vector<std::string_view> path_parts = components(path);
+  for (const auto* list : {&base_parts, &path_parts}) {
+    for (std::string_view part : *list) {
+      if (part == ".") continue;
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+        continue;
+      }
+      parts.push_back(part);
+    }
+  }
+  std::string out;
+  for (std::string_view part : parts) {
+    out += '/';
+    out += part;
+  }
+  return out.empty() ? "/" : out;
+}
+
+bool path_is_within(std::string_view path, std::string_view folder) {
+  std::vector<std::string_view> inner = components(path);
+  std::vector<std::string_view> outer = components(folder);
+  if (inner.size() < outer.size()) return false;
+  for (size_t i = 0; i < outer.size(); ++i) {
+    if (inner[i] != outer[i]) return false;
+  }
+  return true;
+}
+
+Result<AppendFile> AppendFile::open(std::string_view path, bool truncate) {
+  int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+  int fd = ::open(std::string(path).c_str(), flags, 0666);
+  if (fd < 0) return error_of(errno);
+  return AppendFile(fd);
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept : native_(other.native_) { other.native_ = -1; }
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+  if (this != &other) {
+    if (native_ >= 0) ::close(static_cast<int>(native_));
+    native_ = other.native_;
+    other.native_ = -1;
+  }
+  return *this;
+}
+
+AppendFile::~AppendFile() {
+  if (native_ >= 0) ::close(static_cast<int>(native_));
+}
+
+Status AppendFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(static_cast<int>(native_), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return error_of(errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+// The progress line and the console's handling of answers, in-process.
+#include "kzm4/builder/console.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kzm4::builder::progress_line;
+
+std::string spaces(size_t n) { return std::string(n, ' '); }
+
+TEST(ProgressLine, PercentWidthAndCut) {
+  struct Case {
+    std::string name, message;
+    float fraction;
+    std::string line;
+  } cases[] = {
+      {"0.53 is 52 in 32-bit arithmetic", "x", 0.53f, "\r 52%  x" + spaces(99)},
+      {"0.35 after one space", "x", 0.35f, "\r 35%  x" + spaces(99)},
+      {"whole", "x", 1.0f, "\r100%  x" + spaces(99)},
+      {"no clamping", "x", 12.5f, "\r1250%  x" + spaces(99)},
+      {"negative", "x", -0.5f, "\r  0%  x" + spaces(99)},
+      {"not a number", "x", std::numeric_limits<float>::quiet_NaN(), "\r  0%  x" + spaces(99)},
+      {"150 ASCII characters show 100", std::string(150, 'a'), 0.0f,
+       "\r  0%  " + std::string(100, 'a')},
+      {"a character across byte 100 is left out", std::string(99, 'a') + "é", 0.0f,
+       "\r  0%  " + std::string(99, 'a') + " "},
+      {"the filler counts characters",
+       [] {
+         std::string s;
+         for (int i = 0; i < 60; ++i) s += "é";
+         return s;
+       }(),
+       0.0f,
+       [] {
+         std::string s = "\r  0%  ";
+         for (int i = 0; i < 50; ++i) s += "é";
+         return s + std::string(50, ' ');
+       }()},
+      {"four-byte characters", "🎮🎮", 0.0f, "\r  0%  🎮🎮" + spaces(98)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(progress_line(c.message, c.fraction), c.line);
+  }
+}
+
+class ScriptedStreams final : public kzm4::builder::ConsoleStreams {
+ public:
+  void write_out(std::string_view text) override { out += text; }
+  void write_err(std::string_view text) override { err += text; }
+  void flush_out() override { ++flushes; }
+  std::optional<std::string> read_line() override { return std::nullopt; }
+  std::string out, err;
+  int flushes = 0;
+};
+
+TEST(ConsoleProgress, RepeatsPrintNothing) {
+  ScriptedStreams streams;
+  kzm4::builder::ConsoleProgress progress(streams);
+  progress.report("", 0.5f);  // equal to the empty start
+  progress.report("a", 0.1f);
+  progress.report("a", 0.9f);
+  progress.report("b", 0.2f);
+  progress.report("a", 0.3f);
+  EXPECT_EQ(streams.out,
+            progress_line("a", 0.1f) + progress_line("b", 0.2f) + progress_line("a", 0.3f));
+  EXPECT_EQ(streams.flushes, 3);
+  EXPECT_EQ(progress.last_message(), "a");
+}
+
+}  // namespace

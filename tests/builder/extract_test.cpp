@@ -1,0 +1,313 @@
+// The extraction step: reuse, the bare default.xex, extract-xiso with progress, flattening.
+#include "kzm4/builder/extract.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fake_tools.h"
+#include "platform/fs.h"
+#include "platform/path.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kzm4::builder::extract_iso;
+using kzm4::builder::USA_REV1_XEX_SIZE;
+using kzm4::test::fs_path;
+using kzm4::test::TempDir;
+
+const std::string XEX = std::to_string(USA_REV1_XEX_SIZE);
+
+// A sparse file of that size, parents created.
+void make_file(const std::string& path, std::uintmax_t size) {
+  kzm4::test::write_text(path, "");
+  fs::resize_file(fs_path(path), size);
+}
+
+class ExtractTest : public ::testing::Test {
+ protected:
+  std::string game_path(std::string_view rel) const {
+    return platform::path_join(platform::path_join(program, "game"), rel);
+  }
+  platform::Result<std::string> extract(std::string_view image) {
+    return extract_iso(image, program, sink);
+  }
+  // extract-xiso.exe that plays `script` in the program folder.
+  std::string install_extractor(std::string_view script) {
+    std::string tool = kzm4::test::install_fake_tool(program, "extract-xiso.exe");
+    kzm4::test::write_tool_script(tool, "-x", script);
+    return tool;
+  }
+  std::string image() {
+    std::string path = dir / "dump/image.iso";
+    make_file(path, 20000000);
+    return path;
+  }
+
+  TempDir dir{"kzm4-extract"};
+  std::string program = dir / "release";
+  kzm4::test::RecordingSink sink;
+};
+
+TEST_F(ExtractTest, CompleteGameFolderIsReused) {
+  struct Case {
+    std::string name;
+    std::uintmax_t xex_size;
+    std::vector<std::string> files, folders;
+    bool reusable;
+  } cases[] = {
+      {"xex and movies.afs", USA_REV1_XEX_SIZE, {"movies.afs"}, {}, true},
+      {"letter case of the extension", USA_REV1_XEX_SIZE, {"MOVIES.AFS"}, {}, true},
+      {"a folder with the extension", USA_REV1_XEX_SIZE, {}, {"data.afs"}, true},
+      {"no extension before the dot", USA_REV1_XEX_SIZE, {".afs", "movies.afs.bak"}, {}, false},
+      {"afs one level down", USA_REV1_XEX_SIZE, {"sub/x.afs"}, {}, false},
+      {"one byte short", USA_REV1_XEX_SIZE - 1, {"movies.afs"}, {}, false},
+      {"one byte long", USA_REV1_XEX_SIZE + 1, {"movies.afs"}, {}, false},
+      {"no afs", USA_REV1_XEX_SIZE, {}, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(fs_path(program));
+    make_file(game_path("default.xex"), c.xex_size);
+    for (const auto& f : c.files) kzm4::test::write_text(game_path(f), "a");
+    for (const auto& f : c.folders) kzm4::test::make_dirs(game_path(f));
+    EXPECT_EQ(kzm4::builder::game_folder_reusable(program), c.reusable);
+    EXPECT_EQ(kzm4::builder::xex_size_ok(program), c.xex_size == USA_REV1_XEX_SIZE);
+  }
+  // Reused for any image path, also none or a missing one, and nothing is touched.
+  fs::remove_all(fs_path(program));
+  make_file(game_path("default.xex"), USA_REV1_XEX_SIZE);
+  kzm4::test::write_text(game_path("movies.afs"), "a");
+  for (std::string_view path : {std::string_view(), std::string_view("missing.iso")}) {
+    sink.reports.clear();
+    auto result = extract(path);
+    ASSERT_TRUE(result.ok()) << result.error().text;
+    EXPECT_EQ(result.value(), game_path("default.xex"));
+    ASSERT_EQ(sink.reports.size(), 1u);
+    EXPECT_EQ(sink.reports[0].message, "Using the game\\ folder already extracted here.");
+    EXPECT_FLOAT_EQ(sink.reports[0].fraction, 0.35f);
+  }
+}
+
+TEST_F(ExtractTest, RefusalsBeforeGameIsTouched) {
+  kzm4::test::write_text(game_path("keep.txt"), "keep");
+  kzm4::test::write_text(game_path("dump.iso"), "player's own");
+  kzm4::test::write_text(game_path("sub/default.xex"), "player's own");
+  struct Case {
+    std::string image, text;
+  } cases[] = {
+      {"", "No such file: "},
+      {dir / "missing.iso", "No such file: " + (dir / "missing.iso")},
+      {game_path("dump.iso"),
+       game_path("dump.iso") +
+           " is inside game\\, which is cleared before extracting; move it elsewhere first."},
+      {game_path("sub/../sub/default.xex"),
+       game_path("sub/../sub/default.xex") +
+           " is inside game\\, which is cleared before extracting; move it elsewhere first."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    auto result = extract(c.image);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, c.text);
+    EXPECT_EQ(kzm4::test::read_text(game_path("keep.txt")), "keep");
+  }
+  if (kzm4::test::on_windows()) {
+    std::string other_case = platform::path_join(platform::path_join(program, "GAME"), "dump.iso");
+    auto result = extract(other_case);
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().text.starts_with(other_case + " is inside game\\"));
+  }
+  EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(ExtractTest, BareDefaultXexIsCheckedAndCopied) {
+  kzm4::test::write_text(game_path("old.txt"), "old");
+  std::string small = dir / "dump/default.xex";
+  make_file(small, 1000);
+  auto wrong = extract(small);
+  ASSERT_FALSE(wrong.ok());
+  EXPECT_EQ(wrong.error().text, "This default.xex is 1000 bytes; USA Rev 1 is " + XEX +
+                                    ". Other regions/revisions are not supported.");
+  // Cleared before the size was read.
+  EXPECT_TRUE(platform::is_directory(game_path("")));
+  EXPECT_FALSE(platform::path_exists(game_path("old.txt")));
+
+  std::string right = dir / "dump/DEFAULT.XEX";
+  make_file(right, USA_REV1_XEX_SIZE);
+  auto copied = extract(right);
+  ASSERT_TRUE(copied.ok()) << copied.error().text;
+  EXPECT_EQ(copied.value(), game_path("default.xex"));
+  EXPECT_EQ(platform::file_size(game_path("default.xex")).value(), USA_REV1_XEX_SIZE);
+  EXPECT_EQ(sink.messages(),
+            std::vector<std::string>{
+                "Copied default.xex (no .afs data - movies/audio will be missing)."});
+}
+
+// Clearing game\ removes a link in it as a link, never what it leads to.
+TEST_F(ExtractTest, ClearingNeverFollowsLinks) {
+  kzm4::test::write_text(dir / "outside/precious.txt", "keep");
+  kzm4::test::make_dirs(game_path(""));
+  std::error_code ec;
+  fs::create_directory_symlink(fs_path(dir / "outside"), fs_path(game_path("link")), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  std::string xex = dir / "dump/default.xex";
+  make_file(xex, USA_REV1_XEX_SIZE);
+  ASSERT_TRUE(extract(xex).ok());
+  EXPECT_EQ(kzm4::test::read_text(dir / "outside/precious.txt"), "keep");
+  EXPECT_FALSE(platform::path_exists(game_path("link")));
+}
+
+TEST_F(ExtractTest, ToolMissingOrFailing) {
+  std::string iso = image();
+  auto missing = extract(iso);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().text,
+            "extract-xiso.exe is missing - it ships next to compiler.exe; re-extract the release "
+            "zip");
+
+  install_extractor("out reading\\nerror: bad sector\\n\nexit 4\n");
+  auto failed = extract(iso);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text, "extract-xiso failed:\nerror: bad sector\n(full log: " +
+                                     platform::path_join(program, "compiler.log") + ")");
+}
+
+// The tool gets the image as an absolute path and runs in the program folder.
+TEST_F(ExtractTest, RelativeImagePathReachesTheToolAbsolute) {
+  std::string iso = image();
+  std::string tool = install_extractor("file game/default.xex " + XEX + "\n");
+  fs::path old_cwd = fs::current_path();
+  fs::current_path(fs_path(dir.path()));
+  const std::string relative = platform::path_join("dump", "image.iso");
+  auto result = extract(relative);
+  fs::current_path(old_cwd);
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  auto calls = kzm4::test::tool_calls(tool);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0]["args"],
+            nlohmann::json::array({"-x", "-d", "game", platform::absolute_path(iso)}));
+  EXPECT_TRUE(fs::equivalent(fs_path(calls[0]["cwd"].get<std::string>()), fs_path(program)));
+  EXPECT_EQ(calls[0]["stdin_empty"], true);
+}
+
+TEST_F(ExtractTest, DefaultXexIsFoundAndMovedUp) {
+  struct Case {
+    std::string name, script;
+    std::string error;                       // empty: success
+    std::vector<std::string> present, gone;  // below game\ afterwards
+  } cases[] = {
+      {"three levels down",
+       "file game/a/b/c/default.xex " + XEX + "\nfile game/a/b/c/movies.bin 10\n",
+       "",
+       {"default.xex", "movies.bin", "a/b"},
+       {"a/b/c"}},
+      {"four levels down is too deep",
+       "file game/a/b/c/d/default.xex " + XEX + "\n",
+       "default.xex was not found in the extracted image - is this a Kazmora 4 XISO?",
+       {"a/b/c/d/default.xex"},
+       {}},
+      {"letter case counts",
+       "file game/DEFAULT.XEX " + XEX + "\n",
+       "default.xex was not found in the extracted image - is this a Kazmora 4 XISO?",
+       {},
+       {}},
+      {"the top one wins, nothing moves",
+       "file game/default.xex " + XEX + "\nfile game/sub/default.xex 5\n",
+       "",
+       {"default.xex", "sub/default.xex"},
+       {}},
+      {"wrong size after flattening",
+       "file game/x/default.xex 99\n",
+       "This image's default.xex is 99 bytes; USA Rev 1 is " + XEX +
+           ". Other regions/revisions are not supported.",
+       {"default.xex"},
+       {"x"}},
+  };
+  std::string iso = image();
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A folder of its own: the last poller of a run may still walk the one before.
+    program = dir / ("release-" + std::to_string(index++));
+    install_extractor(c.script);
+    sink.reports.clear();
+    auto result = extract(iso);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.ok()) << result.error().text;
+      EXPECT_EQ(sink.messages().back(), "Extracted.");
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error().text, c.error);
+    }
+    for (const auto& p : c.present) EXPECT_TRUE(platform::path_exists(game_path(p))) << p;
+    for (const auto& p : c.gone) EXPECT_FALSE(platform::path_exists(game_path(p))) << p;
+  }
+}
+
+TEST_F(ExtractTest, MovedFileReplacesButAFolderNeverMerges) {
+  std::string iso = image();
+  install_extractor("file game/readme.txt 1\nfile game/x/default.xex " + XEX +
+                    "\nfile game/x/readme.txt 7\n");
+  ASSERT_TRUE(extract(iso).ok());
+  EXPECT_EQ(platform::file_size(game_path("readme.txt")).value(), 7u);
+
+  // A folder of its own: the last poller of a run may still walk the one before.
+  program = dir / "release-2";
+  install_extractor("file game/data/old.bin 1\nfile game/x/default.xex " + XEX +
+                    "\nfile game/x/data/new.bin 1\n");
+  auto result = extract(iso);
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(kzm4::test::is_system_error_text(result.error().text)) << result.error().text;
+}
+
+// Progress comes from the growing folder, measured every 0.7 s, reported on output lines.
+TEST_F(ExtractTest, ProgressFollowsTheFolderSize) {
+  std::string iso = image();  // 20,000,000 bytes
+  install_extractor(
+      "out start\\n\n"
+      "file game/part1.bin 5000000\n"
+      "sleep 1700\n"
+      "out quarter\\n\n"
+      "sleep 300\n"
+      "file game/kzm4/default.xex " +
+      XEX +
+      "\n"
+      "file game/kzm4/movies.afs 3000000\n"
+      "sleep 1700\n"
+      "out all\\n\n");
+  auto result = extract(iso);
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  ASSERT_EQ(sink.reports.size(), 4u);
+  const std::vector<std::pair<std::string, float>> expected = {
+      {"Extracting the ISO... 0%", 0.0f},
+      {"Extracting the ISO... 25%", 0.25f * 0.35f},
+      {"Extracting the ISO... 100%", 0.35f},
+      {"Extracted.", 0.35f}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(sink.reports[i].message, expected[i].first);
+    EXPECT_FLOAT_EQ(sink.reports[i].fraction, expected[i].second);
+  }
+  EXPECT_TRUE(platform::path_exists(game_path("movies.afs")));
+}
+
+TEST(FolderSize, SumsEveryFileBelow) {
+  TempDir dir("kzm4-size");
+  make_file(dir / "a.bin", 100);
+  make_file(dir / "sub/b.bin", 20);
+  make_file(dir / "sub/deeper/c.bin", 3);
+  kzm4::test::make_dirs(dir / "empty");
+  EXPECT_EQ(kzm4::builder::folder_size(dir.path()), 123u);
+  EXPECT_EQ(kzm4::builder::folder_size(dir / "missing"), 0u);
+  EXPECT_EQ(kzm4::builder::find_file_by_name(dir.path(), "c.bin", 3),
+            platform::path_join(platform::path_join(dir / "sub", "deeper"), "c.bin"));
+  EXPECT_EQ(kzm4::builder::find_file_by_name(dir.path(), "c.bin", 2), std::nullopt);
+  EXPECT_EQ(kzm4::builder::find_file_by_name(dir.path(), "a.bin", 0), std::nullopt);
+  EXPECT_EQ(kzm4::builder::find_file_by_name(dir / "a.bin", "a.bin", 3), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The watched child: every line of both streams in compiler.log and the handler, the excerpt.
+#include "kzm4/builder/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_tools.h"
+#include "kzm4/text.h"
+#include "platform/path.h"
+#include "test_support.h"
+
+namespace {
+
+using kzm4::builder::ChildCommand;
+using kzm4::builder::run_logged;
+using kzm4::test::read_text;
+using kzm4::test::TempDir;
+
+class RunLoggedTest : public ::testing::Test {
+ protected:
+  // Runs the fake tool with `script`; the handler keeps every line.
+  platform::Status run(std::string_view script, std::vector<std::string> args = {"go"}) {
+    kzm4::test::write_tool_script(tool, args.empty() ? "" : args[0], script);
+    ChildCommand command{tool, std::move(args), dir.path()};
+    return run_logged(dir.path(), command,
+                      [this](const std::string& line) { handled.push_back(line); });
+  }
+  std::string log() const { return read_text(dir / "compiler.log").value_or("<none>"); }
+  std::string title(const std::vector<std::string>& args = {"go"}) const {
+    return "\n=== " + kzm4::builder::quoted_command({tool, args, ""}) + "\n";
+  }
+
+  TempDir dir{"kzm4-runner"};
+  std::string tool = kzm4::test::install_fake_tool(dir.path(), "tool.exe");
+  std::vector<std::string> handled;
+};
+
+TEST_F(RunLoggedTest, LinesOfEveryEndingReachLogAndHandler) {
+  struct Case {
+    std::string name, script;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"line feeds", "out one\\ntwo\\n", {"one", "two"}},
+      {"carriage return before the line feed goes", "out crlf\\r\\n", {"crlf"}},
+      {"a bare carriage return stays", "out a\\rb\\n", {"a\rb"}},
+      {"last line without a line feed", "out first\\nlast", {"first", "last"}},
+      {"empty lines", "out \\n\\nx\\n", {"", "", "x"}},
+      {"only the last carriage return goes", "out x\\r\\r\\n", {"x\r"}},
+      {"NUL bytes", "out a\\0b\\n", {std::string("a\0b", 3)}},
+      {"nothing", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    handled.clear();
+    std::filesystem::remove(kzm4::test::fs_path(dir / "compiler.log"));
+    EXPECT_EQ(run(c.script), std::nullopt);
+    EXPECT_EQ(handled, c.lines);
+    std::string body;
+    for (const auto& line : c.lines) body += line + "\n";
+    EXPECT_EQ(log(), title() + body);
+  }
+}
+
+// Bytes that are not UTF-8 are mended, and both streams are read to their end.
+TEST_F(RunLoggedTest, InvalidUtf8IsReplacedAndReadingGoesOn) {
+  EXPECT_EQ(run("out B\\xfcro\\n\\xc3\\n\\xe2\\x82\\n\\xf0\\x9f\\x98\\x80\\nafter\\n\n"
+                "err e\\xff\\xfe\\n"),
+            std::nullopt);
+  std::vector<std::string> expected_out = {"B\xEF\xBF\xBDro", "\xEF\xBF\xBD", "\xEF\xBF\xBD",
+                                           "\xF0\x9F\x98\x80", "after"};
+  std::vector<std::string> out_lines, err_lines;
+  for (const auto& line : handled) (line[0] == 'e' ? err_lines : out_lines).push_back(line);
+  EXPECT_EQ(out_lines, expected_out);
+  EXPECT_EQ(err_lines, std::vector<std::string>{"e\xEF\xBF\xBD\xEF\xBF\xBD"});
+  EXPECT_TRUE(kzm4::is_valid_utf8(log()));
+}
+
+// A character cut by the 8192-byte buffer, and lines far longer than it, come through whole.
+TEST_F(RunLoggedTest, LongLinesAndCharactersAcrossReads) {
+  std::string script = "out " + std::string(8191, 'a') + "é\\n" + "\n";
+  script += "lines out 1 10000000\n";
+  EXPECT_EQ(run(script), std::nullopt);
+  ASSERT_EQ(handled.size(), 2u);
+  EXPECT_EQ(handled[0], std::string(8191, 'a') + "é");
+  EXPECT_EQ(handled[1].size(), 10000000u);
+  EXPECT_TRUE(handled[1].starts_with("out 0 xxx"));
+}
+
+// Far more than a pipe holds, on both streams at once: nothing may block, nothing is lost.
+TEST_F(RunLoggedTest, LargeOutputOnBothStreams) {
+  EXPECT_EQ(run("lines both 200000 60\n"), std::nullopt);
+  ASSERT_EQ(handled.size(), 200000u);
+  // Each stream keeps its own order; the two interleave as the readers deliver.
+  long next_out = 0, next_err = 1;
+  for (const auto& line : handled) {
+    long& next = line[0] == 'o' ? next_out : next_err;
+    ASSERT_EQ(line.substr(0, line.find(' ', 4) + 1),
+              (line[0] == 'o' ? "out " : "err ") + std::to_string(next) + " ");
+    next += 2;
+  }
+  EXPECT_EQ(log().size(), title().size() + 200000u * 61u);
+}
+
+// The run waits for the end of both streams, also when a grandchild still holds them.
+TEST_F(RunLoggedTest, GrandchildHoldingThePipesIsWaitedFor) {
+  kzm4::test::write_tool_script(tool, "grandchild", "sleep 1500\nout late\\n\n");
+  auto failed = run("spawn grandchild\nout early\\n\nexit 3\n");
+  ASSERT_NE(failed, std::nullopt);
+  EXPECT_EQ(handled, (std::vector<std::string>{"early", "late"}));
+  EXPECT_EQ(failed->text, "early\nlate\n(full log: " + (dir / "compiler.log") + ")");
+}
+
+TEST_F(RunLoggedTest, FailuresAndTheirTexts) {
+  auto quiet = run("exit 1\n");
+  ASSERT_NE(quiet, std::nullopt);
+  EXPECT_EQ(quiet->text, "\n(full log: " + (dir / "compiler.log") + ")");
+
+  // Exit code 0 is success, whatever the output says.
+  EXPECT_EQ(run("out error: everything\\n\n"), std::nullopt);
+
+  std::string missing = dir / "missing dir\\tool \"x\".exe";
+  auto not_started =
+      run_logged(dir.path(), {missing, {"a"}, dir.path()}, [](const std::string&) {});
+  ASSERT_NE(not_started, std::nullopt);
+  std::string quoted_program = kzm4::builder::quoted(missing);
+  std::string prefix = "cannot start " + quoted_program + ": ";
+  ASSERT_TRUE(not_started->text.starts_with(prefix)) << not_started->text;
+  EXPECT_TRUE(kzm4::test::is_system_error_text(not_started->text.substr(prefix.size())));
+  EXPECT_TRUE(log().ends_with("\n=== " + quoted_program + " \"a\"\n")) << log();
+}
+
+TEST_F(RunLoggedTest, LogThatCannotBeOpenedStartsNothing) {
+  kzm4::test::make_dirs(dir / "compiler.log");
+  auto failed = run("out x\\n\n");
+  ASSERT_NE(failed, std::nullopt);
+  ASSERT_TRUE(failed->text.starts_with("cannot open compiler.log: ")) << failed->text;
+  EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text.substr(26)));
+  EXPECT_TRUE(kzm4::test::tool_calls(tool).empty());
+}
+
+TEST_F(RunLoggedTest, SectionsAppendInOrder) {
+  kzm4::test::write_text(dir / "compiler.log", "KZM4 compiler log\niso: \n");
+  EXPECT_EQ(run("out a\\n\n", {"go", "with space", "back\\slash", "q\"uote"}), std::nullopt);
+  kzm4::builder::log_section(dir.path(), "a note é");
+  EXPECT_EQ(run("err b\\n\n"), std::nullopt);
+  EXPECT_EQ(log(), "KZM4 compiler log\niso: \n" +
+                       title({"go", "with space", "back\\slash", "q\"uote"}) + "a\n" +
+                       "\n=== a note é\n" + title() + "b\n");
+  // The child ran in the working folder, with nothing on its standard input.
+  auto calls = kzm4::test::tool_calls(tool);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0]["args"],
+            nlohmann::json::array({"go", "with space", "back\\slash", "q\"uote"}));
+  EXPECT_EQ(calls[0]["stdin_empty"], true);
+}
+
+TEST(QuotedForm, EscapesBackslashesQuotesAndControls) {
+  EXPECT_EQ(
+      kzm4::builder::quoted_command(
+          {"C:\\Tools\\cmake.exe", {"--build", "--preset", "a b", "\"q\"", "t\tn\n\x01"}, ""}),
+      "\"C:\\\\Tools\\\\cmake.exe\" \"--build\" \"--preset\" \"a b\" \"\\\"q\\\"\" "
+      "\"t\\tn\\n\\u{1}\"");
+  EXPECT_EQ(kzm4::builder::quoted(""), "\"\"");
+  EXPECT_EQ(kzm4::builder::quoted("é"), "\"é\"");
+}
+
+TEST(ErrorLines, WhatCountsAsAnError) {
+  for (std::string_view line :
+       {"terror", "Errors: 0", "x error y", "FAILED: x.obj", "Failed", "Failed to link"}) {
+    EXPECT_TRUE(kzm4::builder::is_error_line(line)) << line;
+  }
+  for (std::string_view line : {"ERROR", "failed to link", " FAILED: x", "Fail", "FAILE", ""}) {
+    EXPECT_FALSE(kzm4::builder::is_error_line(line)) << line;
+  }
+}
+
+TEST(OutputTail, ExcerptFavoursTheLastErrorLines) {
+  struct Case {
+    std::string name;
+    int count;
+    std::vector<int> error_at;  // 1-based positions of error lines
+    std::vector<int> expected;
+  } cases[] = {
+      {"errors at 10 and 95 of 100: 10 was pushed out", 100, {10, 95}, {95}},
+      {"no error line: the last twelve", 30, {}, {19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
+      {"fewer than twelve lines", 3, {}, {1, 2, 3}},
+      {"empty", 0, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kzm4::builder::OutputTail tail;
+    auto text = [&](int i) {
+      bool error = std::find(c.error_at.begin(), c.error_at.end(), i) != c.error_at.end();
+      return (error ? "error " : "line ") + std::to_string(i);
+    };
+    for (int i = 1; i <= c.count; ++i) tail.push(text(i));
+    std::string expected;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      expected += (i ? "\n" : "") + text(c.expected[i]);
+    }
+    EXPECT_EQ(tail.excerpt(), expected);
+    EXPECT_LE(tail.lines().size(), kzm4::builder::TAIL_CAPACITY);
+  }
+  // Twenty error lines among the last forty: the last twelve of them, oldest first.
+  kzm4::builder::OutputTail tail;
+  std::string expected;
+  for (int i = 1; i <= 40; ++i) {
+    tail.push((i % 2 ? "Error " : "ok ") + std::to_string(i));
+    if (i % 2 && i >= 17)
+      expected += (expected.empty() ? "" : "\n") + ("Error " + std::to_string(i));
+  }
+  EXPECT_EQ(tail.excerpt(), expected);
+}
+
+}  // namespace

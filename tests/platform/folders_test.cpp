@@ -1,0 +1,198 @@
+// Folders, sizes, copies, tree removal through links, absolute paths and the log file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+#include "platform/path.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kzm4::test::fs_path;
+using kzm4::test::read_text;
+using kzm4::test::TempDir;
+using kzm4::test::write_text;
+
+class FoldersTest : public ::testing::Test {
+ protected:
+  TempDir dir{"kzm4-folders é"};
+};
+
+std::vector<std::string> sorted_names(const std::vector<platform::FolderEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FoldersTest, ListingGivesNamesKindsAndSizes) {
+  write_text(dir / "a.bin", std::string(1234, 'a'));
+  write_text(dir / "Кириллица 中文.txt", "");
+  kzm4::test::make_dirs(dir / "sub/deeper");
+  auto listed = platform::list_folder(dir.path());
+  ASSERT_TRUE(listed.ok()) << listed.error().text;
+  EXPECT_EQ(sorted_names(listed.value()),
+            (std::vector<std::string>{"a.bin", "sub", "Кириллица 中文.txt"}));
+  for (const auto& e : listed.value()) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(e.is_folder, e.name == "sub");
+    EXPECT_EQ(e.size, e.name == "a.bin" ? 1234u : 0u);
+  }
+  EXPECT_EQ(platform::file_size(dir / "a.bin").value(), 1234u);
+
+  auto empty = platform::list_folder(dir / "sub/deeper");
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty.value().empty());
+  for (const std::string& bad : {dir / "missing", dir / "a.bin"}) {
+    SCOPED_TRACE(bad);
+    auto failed = platform::list_folder(bad);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(kzm4::test::is_system_error_text(failed.error().text)) << failed.error().text;
+  }
+  EXPECT_FALSE(platform::file_size(dir / "missing").ok());
+}
+
+TEST_F(FoldersTest, CreateFoldersMakesParentsAndRefusesFiles) {
+  EXPECT_EQ(platform::create_folders(dir / "x/y/z"), std::nullopt);
+  EXPECT_TRUE(platform::is_directory(dir / "x/y/z"));
+  EXPECT_EQ(platform::create_folders(dir / "x/y"), std::nullopt);
+  write_text(dir / "file", "f");
+  auto failed = platform::create_folders(dir / "file/below");
+  ASSERT_NE(failed, std::nullopt);
+  EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
+  EXPECT_NE(platform::create_folders(dir / "file"), std::nullopt);
+}
+
+TEST_F(FoldersTest, RenameReplacesFilesButNeverMergesFolders) {
+  write_text(dir / "new.txt", "new");
+  write_text(dir / "old.txt", "old");
+  EXPECT_EQ(platform::rename_replacing(dir / "new.txt", dir / "old.txt"), std::nullopt);
+  EXPECT_EQ(read_text(dir / "old.txt"), "new");
+  EXPECT_FALSE(platform::path_exists(dir / "new.txt"));
+
+  write_text(dir / "from/inner.txt", "1");
+  write_text(dir / "to/other.txt", "2");
+  auto failed = platform::rename_replacing(dir / "from", dir / "to");
+  ASSERT_NE(failed, std::nullopt);
+  EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
+  EXPECT_EQ(read_text(dir / "from/inner.txt"), "1");
+  EXPECT_EQ(platform::rename_replacing(dir / "from", dir / "moved"), std::nullopt);
+  EXPECT_EQ(read_text(dir / "moved/inner.txt"), "1");
+}
+
+TEST_F(FoldersTest, CopyReplacesWholeAndRefusesWhatItMustNotReplace) {
+  std::string big(3 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  write_text(dir / "src.bin", big);
+  write_text(dir / "dst.bin", "old");
+  EXPECT_EQ(platform::copy_file(dir / "src.bin", dir / "dst.bin"), std::nullopt);
+  EXPECT_TRUE(read_text(dir / "dst.bin") == big);
+  EXPECT_EQ(platform::copy_file(dir / "src.bin", dir / "fresh.bin"), std::nullopt);
+  EXPECT_TRUE(read_text(dir / "fresh.bin") == big);
+
+  write_text(dir / "locked.bin", "keep");
+  fs::permissions(fs_path(dir / "locked.bin"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  kzm4::test::make_dirs(dir / "folder.bin");
+  struct Case {
+    std::string from, to;
+  } cases[] = {{dir / "missing", dir / "x.bin"},
+               {dir / "src.bin", dir / "locked.bin"},
+               {dir / "src.bin", dir / "folder.bin"},
+               {dir / "src.bin", dir / "no-such-folder/x.bin"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    auto failed = platform::copy_file(c.from, c.to);
+    ASSERT_NE(failed, std::nullopt);
+    EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
+  }
+  EXPECT_EQ(read_text(dir / "locked.bin"), "keep");
+  fs::permissions(fs_path(dir / "locked.bin"), fs::perms::owner_all, fs::perm_options::add);
+  // No temporary file is left behind, whatever happened.
+  auto listed = platform::list_folder(dir.path());
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ(
+      sorted_names(listed.value()),
+      (std::vector<std::string>{"dst.bin", "folder.bin", "fresh.bin", "locked.bin", "src.bin"}));
+}
+
+TEST_F(FoldersTest, RemoveTreeRemovesLinksAsLinks) {
+  write_text(dir / "outside/keep.txt", "keep");
+  write_text(dir / "tree/a/b/file.txt", "x");
+  write_text(dir / "tree/top.txt", "y");
+  std::error_code ec;
+  fs::create_directory_symlink(fs_path(dir / "outside"), fs_path(dir / "tree/a/link"), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  fs::create_symlink(fs_path(dir / "outside/keep.txt"), fs_path(dir / "tree/file-link"), ec);
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(platform::remove_tree(dir / "tree"), std::nullopt);
+  EXPECT_FALSE(platform::path_exists(dir / "tree"));
+  EXPECT_EQ(read_text(dir / "outside/keep.txt"), "keep");
+
+  // A tree that is itself a link: the link goes, the folder it names stays.
+  fs::create_directory_symlink(fs_path(dir / "outside"), fs_path(dir / "game"), ec);
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(platform::remove_tree(dir / "game"), std::nullopt);
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fs_path(dir / "game"))));
+  EXPECT_EQ(read_text(dir / "outside/keep.txt"), "keep");
+
+  auto missing = platform::remove_tree(dir / "missing");
+  ASSERT_NE(missing, std::nullopt);
+  EXPECT_TRUE(kzm4::test::is_system_error_text(missing->text));
+}
+
+TEST(AbsolutePath, FoldsDotsAndComparesByComponents) {
+  std::string cwd = kzm4::test::utf8_of(fs::current_path());
+  EXPECT_EQ(platform::absolute_path("x/./y/../z"),
+            platform::path_join(cwd, platform::path_join("x", "z")));
+  EXPECT_TRUE(
+      platform::path_is_within(platform::absolute_path("a/b"), platform::absolute_path("a")));
+  EXPECT_TRUE(
+      platform::path_is_within(platform::absolute_path("a/b/../c/"), platform::absolute_path("a")));
+  EXPECT_TRUE(
+      platform::path_is_within(platform::absolute_path("a"), platform::absolute_path("a/")));
+  EXPECT_FALSE(
+      platform::path_is_within(platform::absolute_path("ab/c"), platform::absolute_path("a")));
+  EXPECT_FALSE(
+      platform::path_is_within(platform::absolute_path("a/../b"), platform::absolute_path("a")));
+  EXPECT_EQ(platform::path_is_within(platform::absolute_path("GAME/x.iso"),
+                                     platform::absolute_path("game")),
+            kzm4::test::on_windows());
+}
+
+TEST_F(FoldersTest, AppendFileAppendsAndTruncates) {
+  std::string log = dir / "compiler.log";
+  {
+    auto file = platform::AppendFile::open(log, true);
+    ASSERT_TRUE(file.ok()) << file.error().text;
+    EXPECT_EQ(file.value().write("head\n"), std::nullopt);
+    // Another writer in between: every write lands at the end, nothing is overwritten.
+    auto other = platform::AppendFile::open(log);
+    ASSERT_TRUE(other.ok());
+    EXPECT_EQ(other.value().write("other\n"), std::nullopt);
+    EXPECT_EQ(file.value().write("tail\n"), std::nullopt);
+    // Readable while open, with every write already there.
+    EXPECT_EQ(read_text(log), "head\nother\ntail\n");
+  }
+  {
+    auto again = platform::AppendFile::open(log);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value().write("more\n"), std::nullopt);
+  }
+  EXPECT_EQ(read_text(log), "head\nother\ntail\nmore\n");
+  auto fresh = platform::AppendFile::open(log, true);
+  ASSERT_TRUE(fresh.ok());
+  EXPECT_EQ(read_text(log), "");
+
+  kzm4::test::make_dirs(dir / "folder.log");
+  auto failed = platform::AppendFile::open(dir / "folder.log");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_TRUE(kzm4::test::is_system_error_text(failed.error().text)) << failed.error().text;
+}
+
+}  // namespace
