@@ -21,8 +21,9 @@ namespace {
 class LineBatch {
  public:
   explicit LineBatch(Channel<std::string>& lines) : lines_(lines) {}
-  void add(std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  // A carriage return goes only with the line feed after it.
+  void add(std::string line, bool ended_by_line_feed) {
+    if (ended_by_line_feed && !line.empty() && line.back() == '\r') line.pop_back();
     // Compilers print file names in the system's code page; such a line is mended, not lost.
     if (!is_valid_utf8(line)) line = to_valid_utf8(line);
     std::size_t weight = line.size() + sizeof(std::string);
@@ -135,10 +136,10 @@ void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<std::string
       while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
         const char* newline = static_cast<const char*>(found);
         if (pending.empty()) {
-          batch.add(std::string(at, newline));
+          batch.add(std::string(at, newline), true);
         } else {
           pending.append(at, newline);
-          batch.add(std::exchange(pending, std::string()));
+          batch.add(std::exchange(pending, std::string()), true);
         }
         at = newline + 1;
       }
@@ -146,7 +147,7 @@ void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<std::string
       batch.send();
     }
   }
-  if (!pending.empty()) batch.add(std::move(pending));
+  if (!pending.empty()) batch.add(std::move(pending), false);
   batch.send();
   pipe.close();
   lines->sender_done();

@@ -48,6 +48,7 @@ TEST_F(RunLoggedTest, LinesOfEveryEndingReachLogAndHandler) {
       {"last line without a line feed", "out first\\nlast", {"first", "last"}},
       {"empty lines", "out \\n\\nx\\n", {"", "", "x"}},
       {"only the last carriage return goes", "out x\\r\\r\\n", {"x\r"}},
+      {"a last line's carriage return stays", "out x\\nend\\r", {"x", "end\r"}},
       {"NUL bytes", "out a\\0b\\n", {std::string("a\0b", 3)}},
       {"nothing", "", {}},
   };
