@@ -49,11 +49,12 @@ export DISPLAY=":$(cat "$work/display")"
 if [ "$prefix" != - ]; then
   export WINEPREFIX="$prefix" WINEDEBUG=-all
   # Wine's own services start with the first program; with every stream on /dev/null they hold
-  # none of ours. A fresh prefix has no CJK font.
+  # none of ours. A fresh prefix has no CJK or emoji font.
   "$wineserver" -p </dev/null >/dev/null 2>&1 || true
   "${emulator[@]}" cmd /c exit </dev/null >/dev/null 2>&1 || true
   mkdir -p "$prefix/drive_c/windows/Fonts"
   cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$prefix/drive_c/windows/Fonts/"
+  cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$prefix/drive_c/windows/Fonts/"
 else
   # Without a display the window cannot open: the frame's error and exit code 1.
   rc=0
