@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/error.h"
@@ -138,10 +139,11 @@ bool copy_bytes(int from, int to) {
   }
 }
 
-}  // namespace
-
-Status write_file(std::string_view path, std::string_view bytes) {
-  std::string target(path);
+// Replaces `target` with a temporary file beside it that `fill` writes, so the old file stays
+// whole until the move. The new file gets `mode`, or the old file's bits when none is given.
+template <class Fill>
+Status replace_through_temporary(const std::string& target, std::optional<mode_t> mode, bool sync,
+                                 Fill fill) {
   struct stat old;
   bool replacing = false;
   if (auto refused = check_replaceable(target, old, replacing)) return refused;
@@ -155,12 +157,20 @@ Status write_file(std::string_view path, std::string_view bytes) {
     ::unlink(temporary.c_str());
     return error_of(code);
   };
-  if (replacing && ::fchmod(fd.get(), old.st_mode & 07777) != 0) return fail(errno);
-  if (!write_all(fd.get(), bytes)) return fail(errno);
-  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (!mode && replacing) mode = old.st_mode & 07777;
+  if (mode && ::fchmod(fd.get(), *mode) != 0) return fail(errno);
+  if (!fill(fd.get())) return fail(errno);
+  if (sync && ::fsync(fd.get()) != 0) return fail(errno);
   if (fd.close_now() != 0) return fail(errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
   return std::nullopt;
+}
+
+}  // namespace
+
+Status write_file(std::string_view path, std::string_view bytes) {
+  return replace_through_temporary(std::string(path), std::nullopt, true,
+                                   [&](int fd) { return write_all(fd, bytes); });
 }
 
 Status copy_file(std::string_view from, std::string_view to) {
@@ -169,26 +179,9 @@ Status copy_file(std::string_view from, std::string_view to) {
   struct stat st;
   if (::fstat(source.get(), &st) != 0) return error_of(errno);
   if (S_ISDIR(st.st_mode)) return error_of(EISDIR);
-  std::string target(to);
-  struct stat old;
-  bool replacing = false;
-  if (auto refused = check_replaceable(target, old, replacing)) return refused;
-  std::string temporary;
-  auto created = create_temporary(target, replacing, temporary);
-  if (!created) return created.error();
-  Fd fd(created.value());
-
-  auto fail = [&](int code) -> Status {
-    fd.close_now();
-    ::unlink(temporary.c_str());
-    return error_of(code);
-  };
   // The copy keeps the source's permissions, so a copied program stays executable.
-  if (::fchmod(fd.get(), st.st_mode & 0777) != 0) return fail(errno);
-  if (!copy_bytes(source.get(), fd.get())) return fail(errno);
-  if (fd.close_now() != 0) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-  return std::nullopt;
+  return replace_through_temporary(std::string(to), st.st_mode & 0777, false,
+                                   [&](int fd) { return copy_bytes(source.get(), fd); });
 }
 
 }  // namespace platform

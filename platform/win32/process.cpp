@@ -217,25 +217,6 @@ Result<Child> Child::start(const SpawnRequest& request, ChildStdio stdio, Progra
   return child;
 }
 
-Child::Child(Child&& other) noexcept
-    : process_(std::exchange(other.process_, -1)),
-      in_(std::move(other.in_)),
-      out_(std::move(other.out_)),
-      err_(std::move(other.err_)) {}
-
-Child& Child::operator=(Child&& other) noexcept {
-  if (this != &other) {
-    release();
-    process_ = std::exchange(other.process_, -1);
-    in_ = std::move(other.in_);
-    out_ = std::move(other.out_);
-    err_ = std::move(other.err_);
-  }
-  return *this;
-}
-
-Child::~Child() { release(); }
-
 // Windows keeps no zombies: closing the handle is all that letting go takes.
 void Child::release() {
   if (process_ != -1) CloseHandle(handle_of(process_));
