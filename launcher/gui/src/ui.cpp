@@ -77,9 +77,12 @@ void Ui::place(float width) {
   if (!row_wrap_ || next_x + width <= right) ImGui::SameLine();
 }
 
-void Ui::top_panel(std::string_view id, const std::function<void()>& body) {
+namespace {
+
+// A panel across the window's width at `y`, anchored there by its top (0) or bottom (1) edge.
+void begin_panel(std::string_view id, float y, float pivot_y) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowPos(ImVec2(0, y), ImGuiCond_Always, ImVec2(0, pivot_y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(display.x, PANEL_MIN_HEIGHT),
                                       ImVec2(display.x, FLT_MAX));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
@@ -88,6 +91,12 @@ void Ui::top_panel(std::string_view id, const std::function<void()>& body) {
   std::string name(id);
   ImGui::Begin(name.c_str(), nullptr, PANEL_FLAGS);
   ImGui::PopStyleVar(3);
+}
+
+}  // namespace
+
+void Ui::top_panel(std::string_view id, const std::function<void()>& body) {
+  begin_panel(id, 0, 0);
   body();
   panel_top_ = ImGui::GetWindowHeight();
   panel_edge(panel_top_ - 0.5f);
@@ -96,15 +105,7 @@ void Ui::top_panel(std::string_view id, const std::function<void()>& body) {
 
 void Ui::bottom_panel(std::string_view id, const std::function<void()>& body) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(0, display.y), ImGuiCond_Always, ImVec2(0, 1));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(display.x, PANEL_MIN_HEIGHT),
-                                      ImVec2(display.x, FLT_MAX));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 2));
-  std::string name(id);
-  ImGui::Begin(name.c_str(), nullptr, PANEL_FLAGS);
-  ImGui::PopStyleVar(3);
+  begin_panel(id, display.y, 1);
   body();
   panel_bottom_ = ImGui::GetWindowHeight();
   panel_edge(display.y - panel_bottom_ + 0.5f);
