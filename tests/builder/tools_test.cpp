@@ -19,16 +19,6 @@ using kzm4::test::TempDir;
 
 const std::string SEP(1, kzm4::builder::host_facts().path_list_separator);
 
-// Restores PATH when a test is done with it.
-class PathGuard {
- public:
-  PathGuard() : saved_(platform::get_env("PATH")) {}
-  ~PathGuard() { platform::set_env("PATH", saved_.value_or("")); }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 std::vector<std::string> names(const std::vector<kzm4::builder::Tool>& tools) {
   std::vector<std::string> out;
   for (const auto& t : tools) out.push_back(t.name);
@@ -40,7 +30,7 @@ class ToolsTest : public ::testing::Test {
   TempDir dir{"kzm4-tools"};
   std::string program = dir / "release";
   std::string other = dir / "other";
-  PathGuard guard;
+  kzm4::test::PathGuard guard;
 };
 
 TEST(PathPieces, TrimmedUnquotedAndWithoutBlanks) {

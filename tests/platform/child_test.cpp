@@ -24,16 +24,6 @@ std::string read_to_end(platform::PipeEnd& end) {
   return bytes;
 }
 
-// Restores PATH when a test is done with it.
-class PathGuard {
- public:
-  PathGuard() : saved_(platform::get_env("PATH")) {}
-  ~PathGuard() { platform::set_env("PATH", saved_.value_or("")); }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 TEST(Child, NullInputAndPipedOutputs) {
   platform::SpawnRequest request{kzm4::test::built_program("echo_child"), {"7", "é x"}, "", {}};
   auto child = platform::Child::start(
@@ -67,7 +57,7 @@ TEST(Child, ProgramSearchFindsABareNameOnPath) {
   TempDir dir("kzm4-search é");
   kzm4::test::install_program("echo_child", dir.path(),
                               "kzm4-search-probe" + std::string(exe_suffix()));
-  PathGuard guard;
+  kzm4::test::PathGuard guard;
   std::string separator = kzm4::test::on_windows() ? ";" : ":";
   ASSERT_TRUE(
       platform::set_env("PATH", dir.path() + separator + platform::get_env("PATH").value_or("")));

@@ -145,4 +145,7 @@ std::optional<nlohmann::json> wait_for_game_record(std::string_view game_folder,
   return std::nullopt;
 }
 
+PathGuard::PathGuard() : saved_(platform::get_env("PATH")) {}
+PathGuard::~PathGuard() { platform::set_env("PATH", saved_.value_or("")); }
+
 }  // namespace kzm4::test

@@ -53,6 +53,18 @@ std::string install_program(std::string_view base_name, std::string_view folder,
 // "{message} (os error {code})": a message not ending in white space, and a decimal code.
 bool is_system_error_text(std::string_view text);
 
+// Restores PATH when a test is done with it.
+class PathGuard {
+ public:
+  PathGuard();
+  ~PathGuard();
+  PathGuard(const PathGuard&) = delete;
+  PathGuard& operator=(const PathGuard&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 // ".exe" on Windows, "" elsewhere.
 std::string_view exe_suffix();
 bool on_windows();
