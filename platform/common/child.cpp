@@ -1,4 +1,4 @@
-// What a child object does alike on every system: moving it, and letting it go when it ends.
+// What a child does alike on every system: moving it, letting it go, starting one detached.
 #include <utility>
 
 #include "platform/process.h"
@@ -23,5 +23,12 @@ Child& Child::operator=(Child&& other) noexcept {
 }
 
 Child::~Child() { release(); }
+
+// Letting the child go closes its handles at once; on POSIX it is then reaped on its own.
+Status spawn_detached(const SpawnRequest& request) {
+  auto child = Child::start(request, ChildStdio{});
+  if (!child) return child.error();
+  return std::nullopt;
+}
 
 }  // namespace platform

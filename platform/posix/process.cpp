@@ -258,12 +258,6 @@ Result<int> Child::wait() {
   return exit_code_of(status);
 }
 
-Status spawn_detached(const SpawnRequest& request) {
-  auto child = Child::start(request, ChildStdio{});
-  if (!child) return child.error();
-  return std::nullopt;
-}
-
 Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input) {
   auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe});
   if (!started) return started.error();

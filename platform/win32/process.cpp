@@ -233,12 +233,6 @@ Result<int> Child::wait() {
   return static_cast<int>(exit_code);
 }
 
-Status spawn_detached(const SpawnRequest& request) {
-  auto child = Child::start(request, ChildStdio{});
-  if (!child) return child.error();
-  return std::nullopt;
-}
-
 Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input) {
   auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe});
   if (!started) return started.error();
