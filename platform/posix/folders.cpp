@@ -58,6 +58,17 @@ bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// Calls `each` with every entry of the open folder but "." and ".."; a failed read is the error.
+template <class Each>
+Status for_each_entry(DIR* dir, Each each) {
+  for (;;) {
+    errno = 0;
+    dirent* entry = ::readdir(dir);
+    if (!entry) return errno != 0 ? Status(error_of(errno)) : std::nullopt;
+    if (!is_dot_or_dot_dot(entry->d_name)) each(*entry);
+  }
+}
+
 }  // namespace
 
 Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
@@ -65,23 +76,17 @@ Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
   Dir dir(::opendir(folder.c_str()));
   if (!dir.get()) return error_of(errno);
   std::vector<FolderEntry> entries;
-  for (;;) {
-    errno = 0;
-    dirent* entry = ::readdir(dir.get());
-    if (!entry) {
-      if (errno != 0) return error_of(errno);
-      break;
-    }
-    if (is_dot_or_dot_dot(entry->d_name)) continue;
-    FolderEntry out{entry->d_name, false, 0};
+  auto read = for_each_entry(dir.get(), [&](const dirent& entry) {
+    FolderEntry out{entry.d_name, false, 0};
     // The listing itself has no sizes here; one stat per entry, links followed.
     struct stat st;
-    if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) == 0) {
+    if (::fstatat(::dirfd(dir.get()), entry.d_name, &st, 0) == 0) {
       out.is_folder = S_ISDIR(st.st_mode);
       if (!out.is_folder) out.size = static_cast<std::uint64_t>(st.st_size);
     }
     entries.push_back(std::move(out));
-  }
+  });
+  if (read) return *read;
   return entries;
 }
 
@@ -116,15 +121,9 @@ Status remove_tree(std::string_view path) {
   {
     Dir dir(::opendir(target.c_str()));
     if (!dir.get()) return error_of(errno);
-    for (;;) {
-      errno = 0;
-      dirent* entry = ::readdir(dir.get());
-      if (!entry) {
-        if (errno != 0) return error_of(errno);
-        break;
-      }
-      if (!is_dot_or_dot_dot(entry->d_name)) names.emplace_back(entry->d_name);
-    }
+    auto read =
+        for_each_entry(dir.get(), [&](const dirent& entry) { names.emplace_back(entry.d_name); });
+    if (read) return read;
   }
   for (const std::string& name : names) {
     if (auto failed = remove_tree(posix_path::join(target, name))) return failed;
