@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,26 +135,56 @@ Status remove_tree(std::string_view path) {
 }
 
 std::string absolute_path(std::string_view path) {
-  std::string base = !path.empty() && path[0] == '/' ? std::string() : current_folder();
-  std::vector<std::string_view> parts;
-  std::vector<std::string_view> base_parts = components(base);
-  std::vector<std::string_view> path_parts = components(path);
-  for (const auto* list : {&base_parts, &path_parts}) {
-    for (std::string_view part : *list) {
-      if (part == ".") continue;
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-        continue;
-      }
-      parts.push_back(part);
-    }
+  if (!path.empty() && path[0] == '/') return std::string(path);
+  return posix_path::join(current_folder(), path);
+}
+
+namespace {
+
+struct Identity {
+  dev_t device;
+  ino_t inode;
+};
+
+std::optional<Identity> identity_of(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return Identity{st.st_dev, st.st_ino};
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+  char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+// Whether the real (link-free) path is `folder` or one of the folders above it is.
+bool real_path_within(const std::string& real, const Identity& folder) {
+  for (std::optional<std::string> at = real; at; at = posix_path::parent(*at)) {
+    auto id = identity_of(*at);
+    if (id && id->device == folder.device && id->inode == folder.inode) return true;
   }
-  std::string out;
-  for (std::string_view part : parts) {
-    out += '/';
-    out += part;
+  return false;
+}
+
+}  // namespace
+
+bool clearing_reaches(std::string_view folder, std::string_view path) {
+  auto cleared = identity_of(std::string(folder));
+  if (!cleared) return false;
+  std::string absolute = absolute_path(path);
+  if (auto target = real_path(absolute); target && real_path_within(*target, *cleared)) {
+    return true;
   }
-  return out.empty() ? "/" : out;
+  // A link that lies in the folder goes with it, whatever it leads to.
+  struct stat st;
+  if (::lstat(absolute.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  auto holder = posix_path::parent(absolute);
+  if (!holder) return false;
+  auto real_holder = real_path(*holder);
+  return real_holder && real_path_within(*real_holder, *cleared);
 }
 
 bool path_is_within(std::string_view path, std::string_view folder) {
