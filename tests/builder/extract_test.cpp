@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -249,6 +250,66 @@ TEST_F(ExtractTest, ClearingNeverFollowsLinks) {
   ASSERT_TRUE(extract(xex).ok());
   EXPECT_EQ(kzm4::test::read_text(dir / "outside/precious.txt"), "keep");
   EXPECT_FALSE(platform::path_exists(game_path("link")));
+}
+
+// Folders nested deeper than a path may be long, made one level at a time from inside: no call
+// with a full path reaches the bottom, root's included. Removed the same way.
+class DeepFolders {
+ public:
+  explicit DeepFolders(const std::string& top) : top_(fs_path(top)) {
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(top_);
+    for (int i = 0; i < LEVELS; ++i) {
+      fs::create_directory(NAME);
+      fs::current_path(NAME);
+    }
+    fs::current_path(old_cwd);
+  }
+  ~DeepFolders() {
+    std::error_code ec;
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(top_, ec);
+    int depth = 0;
+    while (!ec && depth < LEVELS) {
+      fs::current_path(NAME, ec);
+      if (!ec) ++depth;
+    }
+    for (; depth > 0; --depth) {
+      fs::current_path("..", ec);
+      fs::remove_all(NAME, ec);
+    }
+    fs::current_path(old_cwd, ec);
+  }
+  DeepFolders(const DeepFolders&) = delete;
+  DeepFolders& operator=(const DeepFolders&) = delete;
+
+ private:
+  static constexpr int LEVELS = 24;  // of 200 characters: beyond the 4096 of PATH_MAX
+  inline static const std::string NAME = std::string(200, 'd');
+  fs::path top_;
+};
+
+// game\ that cannot be deleted, also by root: on Windows a file in it is held open without
+// delete sharing, elsewhere it is deeper than a path may be long.
+TEST_F(ExtractTest, ClearingFailureGivesTheSystemErrorText) {
+  std::string xex = dir / "dump/default.xex";
+  make_file(xex, USA_REV1_XEX_SIZE);
+  kzm4::test::write_text(game_path("held.bin"), "held");
+  std::optional<std::ifstream> held;
+  std::optional<DeepFolders> deep;
+  if (kzm4::test::on_windows()) {
+    held.emplace(fs_path(game_path("held.bin")));
+    ASSERT_TRUE(held->is_open());
+  } else {
+    deep.emplace(game_path(""));
+  }
+  auto result = extract(xex);
+  ASSERT_FALSE(result.ok());
+  const std::string prefix = "cannot clear game\\: ";
+  ASSERT_TRUE(result.error().text.starts_with(prefix)) << result.error().text;
+  EXPECT_TRUE(kzm4::test::is_system_error_text(result.error().text.substr(prefix.size())))
+      << result.error().text;
+  EXPECT_TRUE(sink.reports.empty());
 }
 
 TEST_F(ExtractTest, ToolMissingOrFailing) {
