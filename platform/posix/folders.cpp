@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,54 +156,6 @@ Status remove_tree(std::string_view path) {
 std::string absolute_path(std::string_view path) {
   if (!path.empty() && path[0] == '/') return std::string(path);
   return posix_path::join(current_folder(), path);
-}
-
-namespace {
-
-struct Identity {
-  dev_t device;
-  ino_t inode;
-};
-
-std::optional<Identity> identity_of(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return Identity{st.st_dev, st.st_ino};
-}
-
-std::optional<std::string> real_path(const std::string& path) {
-  char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
-  if (!real) return std::nullopt;
-  std::string out(real);
-  std::free(real);
-  return out;
-}
-
-// Whether the real (link-free) path is `folder` or one of the folders above it is.
-bool real_path_within(const std::string& real, const Identity& folder) {
-  for (std::optional<std::string> at = real; at; at = posix_path::parent(*at)) {
-    auto id = identity_of(*at);
-    if (id && id->device == folder.device && id->inode == folder.inode) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool clearing_reaches(std::string_view folder, std::string_view path) {
-  auto cleared = identity_of(std::string(folder));
-  if (!cleared) return false;
-  std::string absolute = absolute_path(path);
-  if (auto target = real_path(absolute); target && real_path_within(*target, *cleared)) {
-    return true;
-  }
-  // A link that lies in the folder goes with it, whatever it leads to.
-  struct stat st;
-  if (::lstat(absolute.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-  auto holder = posix_path::parent(absolute);
-  if (!holder) return false;
-  auto real_holder = real_path(*holder);
-  return real_holder && real_path_within(*real_holder, *cleared);
 }
 
 bool path_is_within(std::string_view path, std::string_view folder) {

@@ -1,7 +1,6 @@
 // Folders on Windows: listing, creating, moving, removing trees; absolute paths; the log file.
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,93 +179,6 @@ std::string absolute_path(std::string_view path) {
     }
     buffer.resize(n);
   }
-}
-
-namespace {
-
-struct Identity {
-  DWORD volume;
-  DWORD index_high;
-  DWORD index_low;
-  bool operator==(const Identity&) const = default;
-};
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE h_;
-};
-
-// Opens a file or folder for its metadata only; `flags` may add FILE_FLAG_OPEN_REPARSE_POINT.
-HANDLE open_for_metadata(const std::wstring& path, DWORD flags) {
-  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
-}
-
-std::optional<Identity> identity_of(HANDLE h) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
-  return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
-std::optional<Identity> identity_of(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  Handle h(open_for_metadata(to_utf16(path), 0));
-  return h.valid() ? identity_of(h.get()) : std::nullopt;
-}
-
-// Where the open file lies, links and junctions resolved and long names in place of short
-// ones, as "\\?\C:\..." or "\\?\UNC\...".
-std::optional<std::string> final_path(HANDLE h) {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return std::nullopt;
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return to_utf8(buffer);
-    }
-    buffer.resize(n);
-  }
-}
-
-// Whether the real path is `folder` or one of the folders above it is.
-bool real_path_within(const std::string& real, const Identity& folder) {
-  for (std::optional<std::string> at = real; at; at = win_path::parent(*at)) {
-    if (identity_of(*at) == folder) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool clearing_reaches(std::string_view folder, std::string_view path) {
-  auto cleared = identity_of(std::string(folder));
-  if (!cleared || path.empty()) return false;
-  std::wstring wide = to_utf16(path);
-  {
-    Handle target(open_for_metadata(wide, 0));
-    if (!target.valid()) return false;
-    auto real = final_path(target.get());
-    if (real && real_path_within(*real, *cleared)) return true;
-  }
-  // The entry itself: a link or junction that lies in the folder goes with it.
-  Handle entry(open_for_metadata(wide, FILE_FLAG_OPEN_REPARSE_POINT));
-  if (!entry.valid()) return false;
-  auto real = final_path(entry.get());
-  auto holder = real ? win_path::parent(*real) : std::nullopt;
-  return holder && real_path_within(*holder, *cleared);
 }
 
 bool path_is_within(std::string_view path, std::string_view folder) {

@@ -146,7 +146,7 @@ TEST_F(FoldersTest, RemoveTreeRemovesLinksAsLinks) {
   EXPECT_TRUE(kzm4::test::is_system_error_text(missing->text));
 }
 
-TEST_F(FoldersTest, AbsolutePathNamesTheSameFile) {
+TEST_F(FoldersTest, AbsolutePathPutsTheCurrentFolderInFront) {
   std::string cwd = kzm4::test::utf8_of(fs::current_path());
   const std::string relative = platform::path_join("x", platform::path_join(".", "y/../z"));
   // Windows folds the dots as it does itself on opening; POSIX leaves them to the system.
@@ -154,7 +154,9 @@ TEST_F(FoldersTest, AbsolutePathNamesTheSameFile) {
             kzm4::test::on_windows() ? platform::path_join(cwd, platform::path_join("x", "z"))
                                      : platform::path_join(cwd, relative));
   EXPECT_EQ(platform::absolute_path(dir.path()), dir.path());
+}
 
+TEST_F(FoldersTest, AbsolutePathAfterALinkNamesTheSameFile) {
   write_text(dir / "real/disc.iso", "disc");
   kzm4::test::make_dirs(dir / "real/sub");
   std::error_code ec;
