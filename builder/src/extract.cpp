@@ -118,9 +118,8 @@ platform::Result<std::string> extract_iso(std::string_view image, std::string_vi
     return xex;
   }
   if (!platform::path_exists(image)) return platform::Error{"No such file: " + std::string(image)};
-  // game\ is cleared next: the player's own file must not go with it.
-  const std::string absolute_image = platform::absolute_path(image);
-  if (platform::path_is_within(absolute_image, platform::absolute_path(game))) {
+  // game\ is cleared next: the player's own file must not go with it, however it is spelt.
+  if (platform::clearing_reaches(game, image)) {
     return platform::Error{std::string(image) +
                            " is inside game\\, which is cleared before extracting; move it "
                            "elsewhere first."};
@@ -164,7 +163,8 @@ platform::Result<std::string> extract_iso(std::string_view image, std::string_vi
   float fraction = 0.0f;
   // The image goes to the tool as an absolute path: it runs in the program folder, and a path
   // starting with '-' would read as an option.
-  ChildCommand command{*tool, {"-x", "-d", "game", absolute_image}, std::string(program_folder)};
+  ChildCommand command{
+      *tool, {"-x", "-d", "game", platform::absolute_path(image)}, std::string(program_folder)};
   platform::Status run = run_logged(program_folder, command, [&](const std::string&) {
     while (auto size = sizes->try_receive()) {
       if (image_size != 0) {

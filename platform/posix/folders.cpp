@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/tree_removal.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -108,51 +109,53 @@ Status rename_replacing(std::string_view from, std::string_view to) {
   return std::nullopt;
 }
 
-Status remove_tree(std::string_view path) {
-  std::string target(path);
-  struct stat st;
-  if (::lstat(target.c_str(), &st) != 0) return error_of(errno);
-  // lstat: a link is removed as the link, never followed.
-  if (!S_ISDIR(st.st_mode)) {
-    if (::unlink(target.c_str()) != 0) return error_of(errno);
+namespace {
+
+// lstat throughout: a link is removed as the link, never followed.
+class PosixTree final : public tree_removal::FileSystem {
+ public:
+  Result<tree_removal::EntryKind> kind(const std::string& path) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return error_of(errno);
+    if (S_ISLNK(st.st_mode)) return tree_removal::EntryKind::link;
+    return S_ISDIR(st.st_mode) ? tree_removal::EntryKind::folder : tree_removal::EntryKind::file;
+  }
+  Result<std::vector<std::string>> names(const std::string& folder) override {
+    Dir dir(::opendir(folder.c_str()));
+    if (!dir.get()) return error_of(errno);
+    std::vector<std::string> out;
+    if (auto failed =
+            for_each_entry(dir.get(), [&](const dirent& e) { out.emplace_back(e.d_name); })) {
+      return *failed;
+    }
+    return out;
+  }
+  Status remove_file(const std::string& path) override { return unlink(path); }
+  Status remove_empty_folder(const std::string& path) override {
+    if (::rmdir(path.c_str()) != 0) return error_of(errno);
     return std::nullopt;
   }
-  std::vector<std::string> names;
-  {
-    Dir dir(::opendir(target.c_str()));
-    if (!dir.get()) return error_of(errno);
-    auto read =
-        for_each_entry(dir.get(), [&](const dirent& entry) { names.emplace_back(entry.d_name); });
-    if (read) return read;
+  Status remove_link(const std::string& path, tree_removal::EntryKind) override {
+    return unlink(path);
   }
-  for (const std::string& name : names) {
-    if (auto failed = remove_tree(posix_path::join(target, name))) return failed;
+
+ private:
+  static Status unlink(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return error_of(errno);
+    return std::nullopt;
   }
-  if (::rmdir(target.c_str()) != 0) return error_of(errno);
-  return std::nullopt;
+};
+
+}  // namespace
+
+Status remove_tree(std::string_view path) {
+  PosixTree tree;
+  return tree_removal::remove_tree(tree, std::string(path));
 }
 
 std::string absolute_path(std::string_view path) {
-  std::string base = !path.empty() && path[0] == '/' ? std::string() : current_folder();
-  std::vector<std::string_view> parts;
-  std::vector<std::string_view> base_parts = components(base);
-  std::vector<std::string_view> path_parts = components(path);
-  for (const auto* list : {&base_parts, &path_parts}) {
-    for (std::string_view part : *list) {
-      if (part == ".") continue;
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-        continue;
-      }
-      parts.push_back(part);
-    }
-  }
-  std::string out;
-  for (std::string_view part : parts) {
-    out += '/';
-    out += part;
-  }
-  return out.empty() ? "/" : out;
+  if (!path.empty() && path[0] == '/') return std::string(path);
+  return posix_path::join(current_folder(), path);
 }
 
 bool path_is_within(std::string_view path, std::string_view folder) {

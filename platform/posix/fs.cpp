@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -76,6 +77,54 @@ Result<std::uint64_t> file_size(std::string_view path) {
   struct stat st;
   if (::stat(std::string(path).c_str(), &st) != 0) return error_of(errno);
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+namespace {
+
+struct Identity {
+  dev_t device;
+  ino_t inode;
+};
+
+std::optional<Identity> identity_of(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return Identity{st.st_dev, st.st_ino};
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+  char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+// Whether the real (link-free) path is `folder` or one of the folders above it is.
+bool real_path_within(const std::string& real, const Identity& folder) {
+  for (std::optional<std::string> at = real; at; at = posix_path::parent(*at)) {
+    auto id = identity_of(*at);
+    if (id && id->device == folder.device && id->inode == folder.inode) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool clearing_reaches(std::string_view folder, std::string_view path) {
+  auto cleared = identity_of(std::string(folder));
+  if (!cleared) return false;
+  std::string absolute = absolute_path(path);
+  if (auto target = real_path(absolute); target && real_path_within(*target, *cleared)) {
+    return true;
+  }
+  // A link that lies in the folder goes with it, whatever it leads to.
+  struct stat st;
+  if (::lstat(absolute.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  auto holder = posix_path::parent(absolute);
+  if (!holder) return false;
+  auto real_holder = real_path(*holder);
+  return real_holder && real_path_within(*real_holder, *cleared);
 }
 
 Result<std::string> read_file(std::string_view path) {

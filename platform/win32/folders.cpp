@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/tree_removal.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -113,26 +114,56 @@ Status rename_replacing(std::string_view from, std::string_view to) {
   return std::nullopt;
 }
 
-Status remove_tree(std::string_view path) {
-  std::wstring target = to_utf16(path);
-  DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
-  bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  // A symbolic link or junction goes as the link itself; its target is never entered.
-  if (folder && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    std::vector<std::string> names;
-    if (auto failed = for_each_entry(path, [&](const WIN32_FIND_DATAW& data) {
-          names.push_back(to_utf8(data.cFileName));
-        })) {
-      return failed;
+namespace {
+
+class Win32Tree final : public tree_removal::FileSystem {
+ public:
+  // GetFileAttributesW reports the entry itself, never what a link or junction leads to. (A
+  // handle opened with FILE_FLAG_OPEN_REPARSE_POINT would do on Windows, but wine's follows a
+  // link to a folder and shows it as a plain folder; only the attributes by name mark it.)
+  Result<tree_removal::EntryKind> kind(const std::string& path) override {
+    DWORD attributes =
+        path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(to_utf16(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return path.empty() ? error_of(ERROR_PATH_NOT_FOUND) : last_error();
     }
-    for (const std::string& name : names) {
-      if (auto failed = remove_tree(win_path::join(path, name))) return failed;
-    }
+    return tree_removal::kind_of_windows_attributes(attributes);
   }
-  BOOL ok = folder ? RemoveDirectoryW(target.c_str()) : DeleteFileW(target.c_str());
-  if (!ok) return last_error();
-  return std::nullopt;
+  Result<std::vector<std::string>> names(const std::string& folder) override {
+    std::vector<std::string> out;
+    if (auto failed = for_each_entry(folder, [&](const WIN32_FIND_DATAW& data) {
+          out.push_back(to_utf8(data.cFileName));
+        })) {
+      return *failed;
+    }
+    return out;
+  }
+  Status remove_file(const std::string& path) override {
+    return check(DeleteFileW(to_utf16(path).c_str()));
+  }
+  Status remove_empty_folder(const std::string& path) override {
+    return check(RemoveDirectoryW(to_utf16(path).c_str()));
+  }
+  // Both calls remove a link itself, not its target: a junction or folder link is a folder
+  // entry, any other link a file entry.
+  Status remove_link(const std::string& path, tree_removal::EntryKind kind) override {
+    std::wstring wide = to_utf16(path);
+    return check(kind == tree_removal::EntryKind::folder_link ? RemoveDirectoryW(wide.c_str())
+                                                              : DeleteFileW(wide.c_str()));
+  }
+
+ private:
+  static Status check(BOOL ok) {
+    if (!ok) return last_error();
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+Status remove_tree(std::string_view path) {
+  Win32Tree tree;
+  return tree_removal::remove_tree(tree, std::string(path));
 }
 
 std::string absolute_path(std::string_view path) {

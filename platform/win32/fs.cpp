@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "platform/error.h"
@@ -37,13 +38,19 @@ class Handle {
   HANDLE h_;
 };
 
-// The metadata of the entry a path names, links followed: opening with no access rights and
-// backup semantics reaches files and folders alike (GetFileAttributesW would stop at a link).
+// The entry a path names, for its metadata: opening with no access rights and backup semantics
+// reaches files and folders alike. Links are followed unless `flags` holds
+// FILE_FLAG_OPEN_REPARSE_POINT (GetFileAttributesW would stop at a link).
+HANDLE open_for_metadata(std::string_view path, DWORD flags = 0) {
+  if (path.empty()) return INVALID_HANDLE_VALUE;
+  return CreateFileW(to_utf16(path).c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+// The metadata of the entry a path names, links followed.
 bool query(std::string_view path, BY_HANDLE_FILE_INFORMATION& info) {
-  if (path.empty()) return false;
-  Handle h(CreateFileW(to_utf16(path).c_str(), 0,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle h(open_for_metadata(path));
   return h.valid() && GetFileInformationByHandle(h.get(), &info);
 }
 
@@ -84,6 +91,64 @@ Result<std::uint64_t> file_size(std::string_view path) {
   if (path.empty()) return error_of(ERROR_PATH_NOT_FOUND);
   if (!query(path, info)) return last_error();
   return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+namespace {
+
+struct Identity {
+  DWORD volume;
+  DWORD index_high;
+  DWORD index_low;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identity_of(std::string_view path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!query(path, info)) return std::nullopt;
+  return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// Where the open file lies, links and junctions resolved and long names in place of short
+// ones, as "\\?\C:\..." or "\\?\UNC\...".
+std::optional<std::string> final_path(HANDLE h) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return std::nullopt;
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return win32::to_utf8(buffer);
+    }
+    buffer.resize(n);
+  }
+}
+
+// Whether the real path is `folder` or one of the folders above it is.
+bool real_path_within(const std::string& real, const Identity& folder) {
+  for (std::optional<std::string> at = real; at; at = win_path::parent(*at)) {
+    if (identity_of(*at) == folder) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool clearing_reaches(std::string_view folder, std::string_view path) {
+  auto cleared = identity_of(folder);
+  if (!cleared) return false;
+  {
+    Handle target(open_for_metadata(path));
+    if (!target.valid()) return false;
+    auto real = final_path(target.get());
+    if (real && real_path_within(*real, *cleared)) return true;
+  }
+  // The entry itself: a link or junction that lies in the folder goes with it.
+  Handle entry(open_for_metadata(path, FILE_FLAG_OPEN_REPARSE_POINT));
+  if (!entry.valid()) return false;
+  auto real = final_path(entry.get());
+  auto holder = real ? win_path::parent(*real) : std::nullopt;
+  return holder && real_path_within(*holder, *cleared);
 }
 
 Result<std::string> read_file(std::string_view path) {

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fake_tools.h"
+#include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "test_support.h"
@@ -21,6 +25,20 @@ using kzm4::test::fs_path;
 using kzm4::test::TempDir;
 
 const std::string XEX = std::to_string(USA_REV1_XEX_SIZE);
+
+const std::string INSIDE_GAME =
+    " is inside game\\, which is cleared before extracting; move it elsewhere first.";
+
+// A link at `at` to `target`; false where links cannot be made (wine, Windows without rights).
+bool make_link(const std::string& target, const std::string& at) {
+  std::error_code ec;
+  if (fs::is_directory(fs_path(target))) {
+    fs::create_directory_symlink(fs_path(target), fs_path(at), ec);
+  } else {
+    fs::create_symlink(fs_path(target), fs_path(at), ec);
+  }
+  return !ec;
+}
 
 // A sparse file of that size, parents created.
 void make_file(const std::string& path, std::uintmax_t size) {
@@ -102,12 +120,8 @@ TEST_F(ExtractTest, RefusalsBeforeGameIsTouched) {
   } cases[] = {
       {"", "No such file: "},
       {dir / "missing.iso", "No such file: " + (dir / "missing.iso")},
-      {game_path("dump.iso"),
-       game_path("dump.iso") +
-           " is inside game\\, which is cleared before extracting; move it elsewhere first."},
-      {game_path("sub/../sub/default.xex"),
-       game_path("sub/../sub/default.xex") +
-           " is inside game\\, which is cleared before extracting; move it elsewhere first."},
+      {game_path("dump.iso"), game_path("dump.iso") + INSIDE_GAME},
+      {game_path("sub/../sub/default.xex"), game_path("sub/../sub/default.xex") + INSIDE_GAME},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.image);
@@ -123,6 +137,82 @@ TEST_F(ExtractTest, RefusalsBeforeGameIsTouched) {
     EXPECT_TRUE(result.error().text.starts_with(other_case + " is inside game\\"));
   }
   EXPECT_TRUE(sink.reports.empty());
+}
+
+// The player's image spelt through links on either side of game\ is still inside it. The
+// program folder comes resolved (from the running executable), the image as the player typed it.
+TEST_F(ExtractTest, ImageInsideGameThroughLinksIsRefused) {
+  kzm4::test::write_text(game_path("mine.iso"), "player's own");
+  kzm4::test::make_dirs(game_path("sub"));
+  kzm4::test::write_text(dir / "outside.iso", "player's own");
+  if (!make_link(program, dir / "release-link")) GTEST_SKIP() << "no symbolic links here";
+  ASSERT_TRUE(make_link(game_path(""), dir / "game-link"));
+  ASSERT_TRUE(make_link(game_path("sub"), dir / "sub-link"));
+  ASSERT_TRUE(make_link(game_path("mine.iso"), dir / "mine-link.iso"));
+  ASSERT_TRUE(make_link(dir / "outside.iso", game_path("outside-link.iso")));
+  const std::string up = platform::path_join("..", "mine.iso");
+  const std::string cases[] = {
+      platform::path_join(platform::path_join(dir / "release-link", "game"), "mine.iso"),
+      platform::path_join(dir / "game-link", "mine.iso"),
+      platform::path_join(dir / "sub-link", up),
+      dir / "mine-link.iso",          // the link's target would go
+      game_path("outside-link.iso"),  // the link would go, and the tool would find nothing
+  };
+  for (const std::string& image : cases) {
+    SCOPED_TRACE(image);
+    auto result = extract(image);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, image + INSIDE_GAME);
+  }
+  // Relative, with the ".." after the link.
+  fs::path old_cwd = fs::current_path();
+  fs::current_path(fs_path(dir.path()));
+  auto relative = extract(platform::path_join("sub-link", up));
+  fs::current_path(old_cwd);
+  ASSERT_FALSE(relative.ok());
+  EXPECT_EQ(relative.error().text, platform::path_join("sub-link", up) + INSIDE_GAME);
+  EXPECT_EQ(kzm4::test::read_text(game_path("mine.iso")), "player's own");
+  EXPECT_EQ(kzm4::test::read_text(dir / "outside.iso"), "player's own");
+
+  // A link that leads elsewhere from outside game\ is no reason to refuse.
+  make_file(dir / "dump/default.xex", USA_REV1_XEX_SIZE);
+  ASSERT_TRUE(make_link(dir / "dump", dir / "dump-link"));
+  auto copied = extract(platform::path_join(dir / "dump-link", "default.xex"));
+  EXPECT_TRUE(copied.ok()) << copied.error().text;
+}
+
+// The other spellings of one folder on Windows: the "\\?\" form, and another drive letter (under
+// wine Z:\ reaches the prefix's C:\ drive as well).
+TEST_F(ExtractTest, ImageInsideGameUnderAnotherSpellingIsRefused) {
+  if (!kzm4::test::on_windows()) GTEST_SKIP() << "drive letters and \\\\?\\ are Windows'";
+  kzm4::test::write_text(game_path("mine.iso"), "player's own");
+  auto wine_prefix = platform::get_env("WINEPREFIX");
+  auto through_z = [&](const std::string& path) -> std::optional<std::string> {
+    if (!wine_prefix || path.size() < 3 || (path[0] != 'C' && path[0] != 'c') || path[1] != ':') {
+      return std::nullopt;
+    }
+    std::string unix_path = *wine_prefix + "/drive_c" + path.substr(2);
+    std::replace(unix_path.begin(), unix_path.end(), '/', '\\');
+    std::string z = "Z:" + unix_path;
+    if (!platform::path_exists(z)) return std::nullopt;
+    return z;
+  };
+  struct Case {
+    std::string name, program, image;
+  };
+  std::vector<Case> cases = {{"\\\\?\\", program, "\\\\?\\" + game_path("mine.iso")}};
+  if (auto image = through_z(game_path("mine.iso"))) {
+    cases.push_back({"image through Z:", program, *image});
+    cases.push_back({"program folder through Z:", *through_z(program), game_path("mine.iso")});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = extract_iso(c.image, c.program, sink);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, c.image + INSIDE_GAME);
+  }
+  EXPECT_EQ(cases.size(), wine_prefix ? 3u : 1u);
+  EXPECT_EQ(kzm4::test::read_text(game_path("mine.iso")), "player's own");
 }
 
 TEST_F(ExtractTest, BareDefaultXexIsCheckedAndCopied) {
@@ -162,6 +252,66 @@ TEST_F(ExtractTest, ClearingNeverFollowsLinks) {
   EXPECT_FALSE(platform::path_exists(game_path("link")));
 }
 
+// Folders nested deeper than a path may be long, made one level at a time from inside: no call
+// with a full path reaches the bottom, root's included. Removed the same way.
+class DeepFolders {
+ public:
+  explicit DeepFolders(const std::string& top) : top_(fs_path(top)) {
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(top_);
+    for (int i = 0; i < LEVELS; ++i) {
+      fs::create_directory(NAME);
+      fs::current_path(NAME);
+    }
+    fs::current_path(old_cwd);
+  }
+  ~DeepFolders() {
+    std::error_code ec;
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(top_, ec);
+    int depth = 0;
+    while (!ec && depth < LEVELS) {
+      fs::current_path(NAME, ec);
+      if (!ec) ++depth;
+    }
+    for (; depth > 0; --depth) {
+      fs::current_path("..", ec);
+      fs::remove_all(NAME, ec);
+    }
+    fs::current_path(old_cwd, ec);
+  }
+  DeepFolders(const DeepFolders&) = delete;
+  DeepFolders& operator=(const DeepFolders&) = delete;
+
+ private:
+  static constexpr int LEVELS = 24;  // of 200 characters: beyond the 4096 of PATH_MAX
+  inline static const std::string NAME = std::string(200, 'd');
+  fs::path top_;
+};
+
+// game\ that cannot be deleted, also by root: on Windows a file in it is held open without
+// delete sharing, elsewhere it is deeper than a path may be long.
+TEST_F(ExtractTest, ClearingFailureGivesTheSystemErrorText) {
+  std::string xex = dir / "dump/default.xex";
+  make_file(xex, USA_REV1_XEX_SIZE);
+  kzm4::test::write_text(game_path("held.bin"), "held");
+  std::optional<std::ifstream> held;
+  std::optional<DeepFolders> deep;
+  if (kzm4::test::on_windows()) {
+    held.emplace(fs_path(game_path("held.bin")));
+    ASSERT_TRUE(held->is_open());
+  } else {
+    deep.emplace(game_path(""));
+  }
+  auto result = extract(xex);
+  ASSERT_FALSE(result.ok());
+  const std::string prefix = "cannot clear game\\: ";
+  ASSERT_TRUE(result.error().text.starts_with(prefix)) << result.error().text;
+  EXPECT_TRUE(kzm4::test::is_system_error_text(result.error().text.substr(prefix.size())))
+      << result.error().text;
+  EXPECT_TRUE(sink.reports.empty());
+}
+
 TEST_F(ExtractTest, ToolMissingOrFailing) {
   std::string iso = image();
   auto missing = extract(iso);
@@ -177,22 +327,38 @@ TEST_F(ExtractTest, ToolMissingOrFailing) {
                                      platform::path_join(program, "compiler.log") + ")");
 }
 
-// The tool gets the image as an absolute path and runs in the program folder.
+// The tool gets the image as an absolute path naming the file that was checked, and runs in the
+// program folder.
 TEST_F(ExtractTest, RelativeImagePathReachesTheToolAbsolute) {
   std::string iso = image();
   std::string tool = install_extractor("file game/default.xex " + XEX + "\n");
-  fs::path old_cwd = fs::current_path();
-  fs::current_path(fs_path(dir.path()));
-  const std::string relative = platform::path_join("dump", "image.iso");
-  auto result = extract(relative);
-  fs::current_path(old_cwd);
-  ASSERT_TRUE(result.ok()) << result.error().text;
+  std::vector<std::string> relatives = {platform::path_join("dump", "image.iso")};
+  // A ".." after a link leads to the parent of the link's target, not back to the link's folder.
+  kzm4::test::make_dirs(dir / "dump/sub");
+  if (make_link(dir / "dump/sub", dir / "sub-link")) {
+    relatives.push_back(platform::path_join("sub-link", platform::path_join("..", "image.iso")));
+  }
+  for (const std::string& relative : relatives) {
+    SCOPED_TRACE(relative);
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(fs_path(dir.path()));
+    auto result = extract(relative);
+    fs::current_path(old_cwd);
+    ASSERT_TRUE(result.ok()) << result.error().text;
+  }
   auto calls = kzm4::test::tool_calls(tool);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0]["args"],
-            nlohmann::json::array({"-x", "-d", "game", platform::absolute_path(iso)}));
-  EXPECT_TRUE(fs::equivalent(fs_path(calls[0]["cwd"].get<std::string>()), fs_path(program)));
-  EXPECT_EQ(calls[0]["stdin_empty"], true);
+  ASSERT_EQ(calls.size(), relatives.size());
+  for (const auto& call : calls) {
+    ASSERT_EQ(call["args"].size(), 4u);
+    EXPECT_EQ(call["args"][0], "-x");
+    EXPECT_EQ(call["args"][2], "game");
+    std::string handed = call["args"][3].get<std::string>();
+    EXPECT_TRUE(fs_path(handed).is_absolute()) << handed;
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(fs_path(handed), fs_path(iso), ec)) << handed;
+    EXPECT_TRUE(fs::equivalent(fs_path(call["cwd"].get<std::string>()), fs_path(program)));
+    EXPECT_EQ(call["stdin_empty"], true);
+  }
 }
 
 TEST_F(ExtractTest, DefaultXexIsFoundAndMovedUp) {

@@ -360,6 +360,28 @@ TEST(Build, BareDefaultXexChecksAndRefusals) {
   EXPECT_TRUE(platform::path_exists(inside));
 }
 
+// Started through a link to the release folder, forgeterm knows its folder resolved, while the
+// player names the image through the link: still inside game\.
+TEST(Build, ImageInsideGameThroughALinkIsRefused) {
+  Release release;
+  release.add_build_kit();
+  std::string inside = release.make_file("game/mine.iso", 10);
+  std::error_code ec;
+  fs::create_directory_symlink(kzm4::test::fs_path(release.path()),
+                               kzm4::test::fs_path(release / "release-link"), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  const std::string through_link = path_join(release / "release-link", "game");
+  const std::string image = path_join(through_link, "mine.iso");
+  auto run = release.run_as(
+      path_join(release / "release-link", "forgeterm" + std::string(kzm4::test::exe_suffix())),
+      {"--iso", image});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, std::string(CONTINUING) + "\n\n" + image +
+                         " is inside game\\, which is cleared before extracting; move it "
+                         "elsewhere first.\n");
+  EXPECT_TRUE(platform::path_exists(inside));
+}
+
 TEST(Build, CaretInTheFolderPathIsRefusedWithNothingWritten) {
   Release release("kzm4-a^b");
   release.add_build_kit();

@@ -54,7 +54,13 @@ std::string Release::make_file(std::string_view relative, std::uint64_t size) co
 
 platform::CapturedRun Release::run(std::vector<std::string> args, std::string_view input,
                                    std::optional<std::string> path) const {
-  platform::SpawnRequest request{program_, std::move(args), "", std::nullopt};
+  return run_as(program_, std::move(args), input, std::move(path));
+}
+
+platform::CapturedRun Release::run_as(std::string_view program, std::vector<std::string> args,
+                                      std::string_view input,
+                                      std::optional<std::string> path) const {
+  platform::SpawnRequest request{std::string(program), std::move(args), "", std::nullopt};
   if (path) request.set_env = std::pair<std::string, std::string>{"PATH", *path};
   auto result = platform::run_captured(request, input);
   if (!result) {

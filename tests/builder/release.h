@@ -30,6 +30,10 @@ class Release {
   // Runs forgeterm with these arguments and standard input; PATH replaced when given.
   platform::CapturedRun run(std::vector<std::string> args, std::string_view input = "",
                             std::optional<std::string> path = std::nullopt) const;
+  // The same, with forgeterm started by another path to it (through a link, say).
+  platform::CapturedRun run_as(std::string_view program, std::vector<std::string> args,
+                               std::string_view input = "",
+                               std::optional<std::string> path = std::nullopt) const;
 
  private:
   TempDir dir_;

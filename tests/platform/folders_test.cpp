@@ -146,23 +146,66 @@ TEST_F(FoldersTest, RemoveTreeRemovesLinksAsLinks) {
   EXPECT_TRUE(kzm4::test::is_system_error_text(missing->text));
 }
 
-TEST(AbsolutePath, FoldsDotsAndComparesByComponents) {
+TEST_F(FoldersTest, AbsolutePathPutsTheCurrentFolderInFront) {
   std::string cwd = kzm4::test::utf8_of(fs::current_path());
-  EXPECT_EQ(platform::absolute_path("x/./y/../z"),
-            platform::path_join(cwd, platform::path_join("x", "z")));
-  EXPECT_TRUE(
-      platform::path_is_within(platform::absolute_path("a/b"), platform::absolute_path("a")));
-  EXPECT_TRUE(
-      platform::path_is_within(platform::absolute_path("a/b/../c/"), platform::absolute_path("a")));
-  EXPECT_TRUE(
-      platform::path_is_within(platform::absolute_path("a"), platform::absolute_path("a/")));
-  EXPECT_FALSE(
-      platform::path_is_within(platform::absolute_path("ab/c"), platform::absolute_path("a")));
-  EXPECT_FALSE(
-      platform::path_is_within(platform::absolute_path("a/../b"), platform::absolute_path("a")));
-  EXPECT_EQ(platform::path_is_within(platform::absolute_path("GAME/x.iso"),
-                                     platform::absolute_path("game")),
+  const std::string relative = platform::path_join("x", platform::path_join(".", "y/../z"));
+  // Windows folds the dots as it does itself on opening; POSIX leaves them to the system.
+  EXPECT_EQ(platform::absolute_path(relative),
+            kzm4::test::on_windows() ? platform::path_join(cwd, platform::path_join("x", "z"))
+                                     : platform::path_join(cwd, relative));
+  EXPECT_EQ(platform::absolute_path(dir.path()), dir.path());
+}
+
+TEST_F(FoldersTest, AbsolutePathAfterALinkNamesTheSameFile) {
+  write_text(dir / "real/disc.iso", "disc");
+  kzm4::test::make_dirs(dir / "real/sub");
+  std::error_code ec;
+  fs::create_directory_symlink(fs_path(dir / "real/sub"), fs_path(dir / "link"), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  fs::path old_cwd = fs::current_path();
+  fs::current_path(fs_path(dir.path()));
+  std::string absolute = platform::absolute_path("link/../disc.iso");
+  fs::current_path(old_cwd);
+  EXPECT_EQ(read_text(absolute), "disc") << absolute;
+}
+
+TEST(PathIsWithin, ComparesTextByComponents) {
+  const std::string root = kzm4::test::on_windows() ? "C:\\" : "/";
+  struct Case {
+    std::string path, folder;
+    bool within;
+  } cases[] = {
+      {"r/a/b", "r/a", true},   {"r/a", "r/a/", true}, {"r/a//b/", "r/a", true},
+      {"r/ab/c", "r/a", false}, {"r/b", "r/a", false}, {"r", "r/a", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " in " + c.folder);
+    EXPECT_EQ(platform::path_is_within(root + c.path, root + c.folder), c.within);
+  }
+  EXPECT_EQ(platform::path_is_within(root + "r/GAME/x.iso", root + "r/game"),
             kzm4::test::on_windows());
+}
+
+TEST_F(FoldersTest, ClearingReachesWhatLiesInTheFolder) {
+  write_text(dir / "game/sub/disc.iso", "a");
+  write_text(dir / "game2/disc.iso", "b");
+  struct Case {
+    std::string folder, path;
+    bool reaches;
+  } cases[] = {
+      {dir / "game", dir / "game/sub/disc.iso", true},
+      {dir / "game", dir / "game/sub/../sub", true},
+      {dir / "game", dir / "game", true},
+      {dir / "game/sub", dir / "game/sub/../sub/disc.iso", true},
+      {dir / "game", dir / "game2/disc.iso", false},
+      {dir / "game/sub", dir / "game", false},
+      {dir / "missing", dir / "game/sub/disc.iso", false},
+      {dir / "game", dir / "game/missing.iso", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " by clearing " + c.folder);
+    EXPECT_EQ(platform::clearing_reaches(c.folder, c.path), c.reaches);
+  }
 }
 
 TEST_F(FoldersTest, AppendFileAppendsAndTruncates) {

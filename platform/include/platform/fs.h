@@ -48,11 +48,22 @@ Status rename_replacing(std::string_view from, std::string_view to);
 // are removed as links: nothing outside the tree is ever touched. Stops at the first failure.
 Status remove_tree(std::string_view path);
 
-// The path made absolute against the current folder, "." and ".." folded away.
+// Whether remove_tree(folder) would delete the file that `path` names, or the link by which
+// `path` names it. Decided by identity (device and inode; volume serial and file index), not by
+// spelling: the file's real location, links and junctions followed, and the real folder that
+// holds the path's last entry are each compared with `folder` and every real folder above them,
+// so another drive letter, "\\?\", a short name or a link on either side change nothing. False
+// when `folder` does not exist (nothing would be cleared) or `path` cannot be reached.
+bool clearing_reaches(std::string_view folder, std::string_view path);
+
+// The path made absolute against the current folder, naming the same file. POSIX puts the
+// current folder in front and changes nothing else, since a ".." after a link leads to the
+// parent of the link's target; Windows folds "." and ".." as text, as it does itself when it
+// opens a path.
 std::string absolute_path(std::string_view path);
 
-// Whether the absolute `path` is `folder` or lies below it, compared component by component
-// (letter case ignored on Windows).
+// Whether `path` is `folder` or lies below it, compared as text component by component (letter
+// case ignored on Windows); nothing is resolved.
 bool path_is_within(std::string_view path, std::string_view folder);
 
 // A log file open for appending: each write goes straight to the file (no buffer), at its end,

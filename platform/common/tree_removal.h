@@ -1,0 +1,41 @@
+// Tree removal written once over the few file system calls it needs, so that its decisions about
+// links are tested with a recording stand-in on every host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace platform::tree_removal {
+
+// What an entry is by itself, links not followed.
+enum class EntryKind {
+  file,
+  folder,
+  link,         // a symbolic link, or any reparse point that is not a folder entry
+  folder_link,  // a link that is a folder entry itself (a junction, a folder symbolic link)
+};
+
+// The calls the walk makes; each system has one implementation.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual Result<EntryKind> kind(const std::string& path) = 0;
+  // The names in a folder that `kind` called a folder, "." and ".." left out.
+  virtual Result<std::vector<std::string>> names(const std::string& folder) = 0;
+  virtual Status remove_file(const std::string& path) = 0;
+  virtual Status remove_empty_folder(const std::string& path) = 0;
+  // Removes the link itself; `kind` is link or folder_link.
+  virtual Status remove_link(const std::string& path, EntryKind kind) = 0;
+};
+
+// Removes the path with everything below it. A link goes as a link: it is never listed or
+// walked into, so nothing outside the tree is touched. Stops at the first failure.
+Status remove_tree(FileSystem& system, const std::string& path);
+
+// The kind of an entry from its Win32 attributes: a reparse point is always a link.
+EntryKind kind_of_windows_attributes(std::uint32_t attributes);
+
+}  // namespace platform::tree_removal
