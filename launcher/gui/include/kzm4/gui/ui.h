@@ -36,6 +36,7 @@ enum class WidgetKind : std::uint8_t {
   Header,
   Separator,
   Gap,
+  Region,  // the contents of a panel or of the scroll area, from their start to their end
 };
 
 enum class TextStyle : std::uint8_t { Plain, Heading, Strong, Dimmed, Coloured };
@@ -120,6 +121,7 @@ class Ui {
  private:
   void place(float width);
   Widget& record(WidgetKind kind, std::string_view label);
+  void record_region(std::string_view id);
 
   Frame* frame_ = nullptr;
   std::vector<Widget> widgets_;
