@@ -126,6 +126,10 @@ void draw(Window& w, App& app, double seconds) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
+  // The backend reads the buttons' state anew for every frame; the frame decides what counts.
+  MouseButtons buttons{};
+  std::copy_n(io.MouseDown, buttons.size(), buttons.begin());
+  frame.report_buttons(buttons);
   int ww = 0, wh = 0;
   glfwGetWindowSize(w.handle, &ww, &wh);
   if (io.MousePos.x != -FLT_MAX) io.MousePos = ImVec2(io.MousePos.x / scale, io.MousePos.y / scale);

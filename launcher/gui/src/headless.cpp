@@ -48,6 +48,7 @@ Headless::Headless(Size points, float scale) : points_(points) {
 
 void Headless::step(App& app, int count) {
   for (int i = 0; i < count; ++i) {
+    frame_.report_buttons(buttons_);
     frame_.begin_frame(points_, 1.0f / 60.0f);
     app.update(frame_);
     frame_.end_frame();
@@ -69,17 +70,14 @@ std::vector<Widget> Headless::find_all(WidgetKind kind, std::string_view label) 
   return found;
 }
 
-void Headless::move_mouse(float x, float y) {
-  if (!frame_.dropping_input()) ImGui::GetIO().MousePos = ImVec2(x, y);
-}
+void Headless::move_mouse(float x, float y) { ImGui::GetIO().MousePos = ImVec2(x, y); }
 
 void Headless::click_at(App& app, float x, float y) {
-  ImGuiIO& io = ImGui::GetIO();
   move_mouse(x, y);
   step(app);
-  io.MouseDown[0] = true;
+  mouse_button(0, true);
   step(app);
-  io.MouseDown[0] = false;
+  mouse_button(0, false);
   step(app, 2);
 }
 

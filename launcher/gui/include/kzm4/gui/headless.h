@@ -24,7 +24,10 @@ class Headless {
   const Widget* find(WidgetKind kind, std::string_view label) const;
   std::vector<Widget> find_all(WidgetKind kind, std::string_view label) const;
 
+  // The pointer's position and the mouse buttons (0 left) as the window system reports them;
+  // like the window's, they are read anew for every frame, also while the frame drops input.
   void move_mouse(float x, float y);
+  void mouse_button(int button, bool down) { buttons_.at(button) = down; }
   // A left click in the middle of the widget, over real frames: move, press, release, and one
   // frame more so that what the click changed is drawn. False when no such widget was drawn.
   bool click(App& app, WidgetKind kind, std::string_view label, int nth = 0);
@@ -39,6 +42,7 @@ class Headless {
  private:
   Frame frame_;
   Size points_;
+  MouseButtons buttons_{};
 };
 
 }  // namespace kzm4::gui
