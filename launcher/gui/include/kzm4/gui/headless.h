@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,9 @@ class Headless {
   // and the character it types, if any. Dropped while the frame drops input.
   void key(const KeyEvent& event, char32_t typed = 0);
   void type(std::string_view text);
+  // The hover text that ImGui drew in the last frame, read back from the glyphs of its tooltip
+  // window; white space draws no glyph, so it is left out. Empty when no tooltip was drawn.
+  std::string drawn_hover_glyphs() const;
   // A digest of the last frame's draw data: equal digests drew the same.
   std::uint64_t draw_digest() const;
 
