@@ -136,7 +136,8 @@ void Frame::run_blocking(const std::function<void()>& call) {
   dropping_ = false;
   keys_.clear();
   ImGui::GetIO().ClearInputCharacters();
-  // A button pressed meanwhile is still held, or released, once the window wakes.
+  // A button pressed meanwhile may still be held when the window wakes; it counts again once
+  // it has been seen up.
   ignored_.fill(true);
 }
 
