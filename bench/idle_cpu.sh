@@ -37,15 +37,12 @@ pids+=("$app")
 timeout 60 xdotool search --sync --onlyvisible --name '^KZM4 launcher$' >/dev/null
 sleep 3
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-server_ticks() { local p; p=$(pgrep -n -x wineserver) && ticks "$p" || echo 0; }
-before=$(ticks "$app") server_before=$(server_ticks)
+source bench/cpu_share.sh
+server_ticks() { local p; p=$(pgrep -n -x wineserver) && cpu_ticks "$p" || echo 0; }
+before=$(cpu_ticks "$app") server_before=$(server_ticks)
 sleep "$seconds"
-after=$(ticks "$app") server_after=$(server_ticks)
-hz=$(getconf CLK_TCK)
-awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v target="$target" \
-  'BEGIN { printf "idle CPU of KZM4Launcher (%s): %.2f%% of one core over %d s\n", target, 100 * t / hz / s, s }'
+after=$(cpu_ticks "$app") server_after=$(server_ticks)
+echo "idle CPU of KZM4Launcher ($target): $(cpu_share $((after - before)) "$seconds")% of one core over $seconds s"
 if [ "$target" = windows ]; then
-  awk -v t=$((server_after - server_before)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "  and of the wineserver meanwhile: %.2f%%\n", 100 * t / hz / s }'
+  echo "  and of the wineserver meanwhile: $(cpu_share $((server_after - server_before)) "$seconds")%"
 fi

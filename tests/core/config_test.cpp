@@ -351,12 +351,16 @@ TEST_F(ConfigFile, LoadingGivesTheReadersResultOrTheDefault) {
     SCOPED_TRACE(c.name);
     test::write_text(file(), c.text);
     EXPECT_EQ(load_config(dir_.path()), c.expected.value_or(Config{}));
+    LoadedConfig read = read_config(dir_.path());
+    EXPECT_EQ(read.config, c.expected.value_or(Config{}));
+    EXPECT_EQ(read.rejected, !c.expected);
     EXPECT_EQ(file_text(), c.text);  // never written
   }
 }
 
 TEST_F(ConfigFile, LoadWithoutFileGivesTheDefaultAndCreatesNothing) {
   EXPECT_EQ(load_config(dir_.path()), Config{});
+  EXPECT_FALSE(read_config(dir_.path()).rejected);
   EXPECT_TRUE(entries_of(dir_.path()).empty());
   EXPECT_EQ(load_config(dir_ / "missing"), Config{});
   EXPECT_FALSE(fs::exists(fs_path(dir_ / "missing")));
@@ -365,6 +369,7 @@ TEST_F(ConfigFile, LoadWithoutFileGivesTheDefaultAndCreatesNothing) {
 TEST_F(ConfigFile, UnreadableFileGivesTheDefault) {
   test::make_dirs(file());  // a folder by that name exists but cannot be read as a file
   EXPECT_EQ(load_config(dir_.path()), Config{});
+  EXPECT_TRUE(read_config(dir_.path()).rejected);
 }
 
 TEST_F(ConfigFile, SaveWritesTheExactTextAndLoadsBack) {

@@ -119,6 +119,56 @@ TEST_F(CaptureTest, ACapturedKeyNeverReachesAFocusedTextField) {
   EXPECT_EQ(app->config.lean_exe, before + "x");
 }
 
+TEST_F(CaptureTest, PointerInputOfTheCapturedKeysFrameIsDropped) {
+  app->config.game["fullscreen"] = "false";
+  const Widget* reset = find(WidgetKind::Button, "Reset to defaults");
+  const float x = (reset->rect.x0 + reset->rect.x1) / 2, y = (reset->rect.y0 + reset->rect.y1) / 2;
+  // The press began before the key; the key and the release arrive in one frame.
+  begin_capture();
+  h.move_mouse(x, y);
+  h.mouse_button(0, true);
+  frames();
+  h.key(*key_event_for(GLFW_KEY_K, true, false));
+  h.mouse_button(0, false);
+  frames(3);
+  EXPECT_EQ(game("bind_kzm4_debug"), "K");
+  EXPECT_EQ(app->status, "");
+  EXPECT_EQ(game("fullscreen"), "false");
+  // The key and a press arrive in one frame: the button counts only once it was let go.
+  begin_capture();
+  h.key(*key_event_for(GLFW_KEY_L, true, false));
+  h.mouse_button(0, true);
+  frames(3);
+  h.mouse_button(0, false);
+  frames(3);
+  EXPECT_EQ(game("bind_kzm4_debug"), "L");
+  EXPECT_EQ(app->status, "");
+  EXPECT_EQ(game("fullscreen"), "false");
+  click(WidgetKind::Button, "Reset to defaults");
+  EXPECT_EQ(game("fullscreen"), "true");
+}
+
+TEST(CaptureWheel, TheWheelInTheCapturedKeysFrameDoesNotScroll) {
+  TempDir dir("kzm4-gui-wheel");
+  Headless h({520, 420});  // the Graphics tab is taller than the window
+  LauncherApp app(dir.path());
+  app.tab = Tab::Graphics;
+  h.step(app, 3);
+  const Widget* preset = h.find(WidgetKind::Label, "Preset");
+  const float top = preset->rect.y0;
+  h.move_mouse(preset->rect.x0, preset->rect.y0);
+  app.capturing = "bind_kzm4_debug";
+  h.key(*key_event_for(GLFW_KEY_M, true, false));
+  ImGui::GetIO().MouseWheel = -1;  // as the window's scroll callback gives it
+  h.step(app, 3);
+  EXPECT_EQ(app.config.game["bind_kzm4_debug"], "M");
+  EXPECT_FLOAT_EQ(h.find(WidgetKind::Label, "Preset")->rect.y0, top);
+  // Without a capture the same turn scrolls.
+  ImGui::GetIO().MouseWheel = -1;
+  h.step(app, 3);
+  EXPECT_LT(h.find(WidgetKind::Label, "Preset")->rect.y0, top);
+}
+
 TEST_F(CaptureTest, EnterDuringTheCaptureDoesNotActivateTheFocusedButton) {
   // Keyboard navigation would press a focused button on Enter; the capture takes Enter first.
   ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;

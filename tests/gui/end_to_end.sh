@@ -77,6 +77,14 @@ sleep 2
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 600 ] || fail "window is ${WIDTH}x$HEIGHT"
 
+# Left alone, the window sleeps until an event comes; a loop that polls takes a whole core.
+source "$(dirname "$0")/../../bench/cpu_share.sh"
+before=$(cpu_ticks "$app")
+sleep 3
+idle=$(cpu_share $(($(cpu_ticks "$app") - before)) 3)
+awk -v p="$idle" 'BEGIN { exit !(p < 10) }' || fail "the idle window uses $idle% of a core"
+echo "idle window: $idle% of one core"
+
 shot() { import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$out/$1.png"; }
 # The middle of a widget, from the same layout drawn headlessly for the same folder.
 click() {

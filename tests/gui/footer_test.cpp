@@ -26,7 +26,7 @@ TEST_F(FooterTest, AnEmptyFolderShowsNoBuild) {
       find(WidgetKind::Label,
            "No build here yet. Run compiler.exe with your own USA / Europe Rev 1 ISO first.");
   ASSERT_NE(missing, nullptr);
-  EXPECT_EQ(missing->colour, WARNING_COLOUR);
+  EXPECT_EQ(missing->colour, (Colour{220, 150, 60, 255}));
   EXPECT_EQ(missing->hover, "");
   EXPECT_EQ(find(WidgetKind::Heading, "Kazmora 4")->style, TextStyle::Heading);
   const Widget* launch = find(WidgetKind::Button, "Launch");

@@ -175,7 +175,7 @@ TEST_F(KeyRowsTest, ConflictsNameTheRuntimeOrTheOtherRow) {
   frames();
   const Widget* runtime = find(WidgetKind::Label, "also used by the runtime's debug overlay");
   ASSERT_NE(runtime, nullptr);
-  EXPECT_EQ(runtime->colour, WARNING_COLOUR);
+  EXPECT_EQ(runtime->colour, (Colour{220, 150, 60, 255}));
   EXPECT_NE(find(WidgetKind::Label, "also used by Free camera key"), nullptr);
   EXPECT_NE(find(WidgetKind::Label, "also used by Log mark key"), nullptr);
   // Equal labels, distinct ids: each of the two Q buttons starts its own row's capture.

@@ -219,21 +219,27 @@ TEST_F(PickerTest, APickReplacesThePathAndACancelKeepsIt) {
 
 TEST_F(PickerTest, InputGivenWhileThePickerIsOpenIsDropped) {
   make_build();
-  meanwhile = [this] {
-    // A click on "Reset to defaults" and typing, given to the frozen window.
-    const Widget* reset = find(WidgetKind::Button, "Reset to defaults");
-    h.move_mouse((reset->rect.x0 + reset->rect.x1) / 2, (reset->rect.y0 + reset->rect.y1) / 2);
-    ImGui::GetIO().MouseDown[0] = true;
+  const Widget* reset = find(WidgetKind::Button, "Reset to defaults");
+  const float x = (reset->rect.x0 + reset->rect.x1) / 2, y = (reset->rect.y0 + reset->rect.y1) / 2;
+  meanwhile = [&] {
+    // A press on "Reset to defaults" and typing, given to the frozen window.
+    h.move_mouse(x, y);
+    h.mouse_button(0, true);
     h.key(*key_event_for(GLFW_KEY_Z, true, false), U'z');
     h.type("typed");
   };
   app->config.game["fullscreen"] = "false";
   click(WidgetKind::Button, "Browse...", 0);
-  ImGui::GetIO().MouseDown[0] = false;
+  // The button is still held over "Reset to defaults" when the window wakes, and let go there.
+  frames(3);
+  h.mouse_button(0, false);
   frames(3);
   EXPECT_EQ(app->status, "");
   EXPECT_EQ(game("fullscreen"), "false");
   EXPECT_EQ(app->config.lean_exe, "");
+  // The next click counts again.
+  click(WidgetKind::Button, "Reset to defaults");
+  EXPECT_EQ(game("fullscreen"), "true");
 }
 
 }  // namespace

@@ -295,16 +295,15 @@ std::optional<Config> read_config_file(const std::string& path) {
 
 }  // namespace
 
-Config load_config(std::string_view folder) {
+LoadedConfig read_config(std::string_view folder) {
   const std::string path = platform::path_join(folder, FILE_NAME);
-  if (!platform::path_exists(path)) return Config{};
-  return read_config_file(path).value_or(Config{});
+  if (!platform::path_exists(path)) return {};
+  std::optional<Config> read = read_config_file(path);
+  if (!read) return {.config = Config{}, .rejected = true};
+  return {.config = std::move(*read)};
 }
 
-bool config_file_rejected(std::string_view folder) {
-  const std::string path = platform::path_join(folder, FILE_NAME);
-  return platform::path_exists(path) && !read_config_file(path);
-}
+Config load_config(std::string_view folder) { return read_config(folder).config; }
 
 platform::Status try_save_config(std::string_view folder, const Config& config) {
   // The OS layer writes a temporary file and moves it over the old one, so a failed save

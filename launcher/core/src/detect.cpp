@@ -76,7 +76,10 @@ bool apply_detected_paths(Config& config, DetectedPaths detected) {
 }
 
 Config prepare_config(std::string_view folder) {
-  Config config = load_config(folder);
+  return prepare_loaded_config(folder, load_config(folder));
+}
+
+Config prepare_loaded_config(std::string_view folder, Config config) {
   DetectedPaths detected = detect_paths(folder);
   // Stored paths stay even when stale; only empty ones are filled.
   if (config.lean_exe.empty()) config.lean_exe = std::move(detected.lean_exe);

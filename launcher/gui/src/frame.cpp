@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <span>
 
@@ -99,6 +100,26 @@ void Frame::consume_key() {
   keys_.clear();
   io.ClearInputCharacters();
   ImGuiContext& g = *GImGui;
+  for (int i = 0; i < static_cast<int>(ignored_.size()); ++i) {
+    // A fresh press is ignored until the button is up again; a release must not finish the
+    // click that the press began.
+    if (io.MouseClicked[i]) ignored_[i] = true;
+    if (io.MouseReleased[i] && g.ActiveId != 0 && g.ActiveIdSource == ImGuiInputSource_Mouse &&
+        g.ActiveIdMouseButton == i) {
+      ImGui::ClearActiveID();
+    }
+    io.MouseClicked[i] = io.MouseReleased[i] = io.MouseDoubleClicked[i] = false;
+    io.MouseClickedCount[i] = 0;
+    if (ignored_[i]) {
+      io.MouseDown[i] = false;
+      io.MouseDownDuration[i] = -1.0f;
+    }
+  }
+  // The frame has already turned the wheel into scroll targets; they are dropped with it.
+  if (io.MouseWheel != 0 || io.MouseWheelH != 0) {
+    for (ImGuiWindow* window : g.Windows) window->ScrollTarget = ImVec2(FLT_MAX, FLT_MAX);
+    io.MouseWheel = io.MouseWheelH = 0;
+  }
   ImGui::NavMoveRequestCancel();
   g.NavActivateId = 0;
   g.NavActivateDownId = 0;
@@ -114,9 +135,10 @@ void Frame::run_blocking(const std::function<void()>& call) {
   if (drop_pending_input) drop_pending_input();
   dropping_ = false;
   keys_.clear();
-  ImGuiIO& io = ImGui::GetIO();
-  io.ClearInputCharacters();
-  for (bool& down : io.MouseDown) down = false;
+  ImGui::GetIO().ClearInputCharacters();
+  // A button pressed meanwhile may still be held when the window wakes; it counts again once
+  // it has been seen up.
+  ignored_.fill(true);
 }
 
 void Frame::want_glyphs(std::string_view text) {
@@ -223,6 +245,10 @@ void Frame::begin_frame(Size points, float seconds) {
   io.DisplaySize = ImVec2(points.width, points.height);
   io.DisplayFramebufferScale = ImVec2(scale_, scale_);
   io.DeltaTime = seconds > 0 ? seconds : 1.0f / 60.0f;
+  for (std::size_t i = 0; i < reported_.size(); ++i) {
+    if (!reported_[i]) ignored_[i] = false;
+    io.MouseDown[i] = reported_[i] && !ignored_[i];
+  }
   ImGui::NewFrame();
   ui_.begin_frame();
 }

@@ -32,7 +32,15 @@ struct Window {
   int frames_left = SETTLE_FRAMES;
   // Points are the window system's pixels divided by the content scale.
   float scale = 1.0f;
+  Size min_size;  // in points
 };
+
+// The window system keeps the minimum size in pixels: set again whenever the scale changes.
+void apply_min_size(const Window& w) {
+  glfwSetWindowSizeLimits(w.handle, static_cast<int>(std::lround(w.min_size.width * w.scale)),
+                          static_cast<int>(std::lround(w.min_size.height * w.scale)),
+                          GLFW_DONT_CARE, GLFW_DONT_CARE);
+}
 
 Window& window_of(GLFWwindow* handle) {
   return *static_cast<Window*>(glfwGetWindowUserPointer(handle));
@@ -117,6 +125,7 @@ void draw(Window& w, App& app, double seconds) {
   if (scale != w.scale || frame.fonts_outdated()) {
     if (scale != w.scale) {
       w.scale = scale;
+      apply_min_size(w);
     }
     if (frame.refresh_fonts(scale)) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -126,6 +135,10 @@ void draw(Window& w, App& app, double seconds) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
+  // The backend reads the buttons' state anew for every frame; the frame decides what counts.
+  MouseButtons buttons{};
+  std::copy_n(io.MouseDown, buttons.size(), buttons.begin());
+  frame.report_buttons(buttons);
   int ww = 0, wh = 0;
   glfwGetWindowSize(w.handle, &ww, &wh);
   if (io.MousePos.x != -FLT_MAX) io.MousePos = ImVec2(io.MousePos.x / scale, io.MousePos.y / scale);
@@ -172,10 +185,8 @@ std::optional<std::string> run_native(std::string_view app_name, const WindowOpt
   Window w;
   w.handle = handle;
   w.scale = content_scale(handle);
-  glfwSetWindowSizeLimits(handle,
-                          static_cast<int>(std::lround(options.min_inner_size.width * w.scale)),
-                          static_cast<int>(std::lround(options.min_inner_size.height * w.scale)),
-                          GLFW_DONT_CARE, GLFW_DONT_CARE);
+  w.min_size = options.min_inner_size;
+  apply_min_size(w);
   {
     Frame frame;
     w.frame = &frame;

@@ -5,7 +5,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
 #include <cstring>
+#include <map>
 
 namespace kzm4::gui {
 
@@ -48,6 +50,7 @@ Headless::Headless(Size points, float scale) : points_(points) {
 
 void Headless::step(App& app, int count) {
   for (int i = 0; i < count; ++i) {
+    frame_.report_buttons(buttons_);
     frame_.begin_frame(points_, 1.0f / 60.0f);
     app.update(frame_);
     frame_.end_frame();
@@ -69,17 +72,14 @@ std::vector<Widget> Headless::find_all(WidgetKind kind, std::string_view label) 
   return found;
 }
 
-void Headless::move_mouse(float x, float y) {
-  if (!frame_.dropping_input()) ImGui::GetIO().MousePos = ImVec2(x, y);
-}
+void Headless::move_mouse(float x, float y) { ImGui::GetIO().MousePos = ImVec2(x, y); }
 
 void Headless::click_at(App& app, float x, float y) {
-  ImGuiIO& io = ImGui::GetIO();
   move_mouse(x, y);
   step(app);
-  io.MouseDown[0] = true;
+  mouse_button(0, true);
   step(app);
-  io.MouseDown[0] = false;
+  mouse_button(0, false);
   step(app, 2);
 }
 
@@ -104,6 +104,36 @@ void Headless::key(const KeyEvent& event, char32_t typed) {
 void Headless::type(std::string_view text) {
   if (frame_.dropping_input()) return;
   ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
+}
+
+std::string Headless::drawn_hover_glyphs() const {
+  ImDrawData* data = ImGui::GetDrawData();
+  if (data == nullptr) return {};
+  // A glyph is a quad whose corners carry the glyph's corners in the font atlas.
+  std::map<std::array<float, 4>, unsigned int> glyphs;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    for (const ImFontGlyph& g : font->Glyphs) {
+      if (g.Visible) glyphs.emplace(std::array<float, 4>{g.U0, g.V0, g.U1, g.V1}, g.Codepoint);
+    }
+  }
+  std::string text;
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    const ImDrawList* list = data->CmdLists[i];
+    if (list->_OwnerName == nullptr || std::strncmp(list->_OwnerName, "##Tooltip_", 10) != 0) {
+      continue;
+    }
+    const ImVector<ImDrawVert>& v = list->VtxBuffer;
+    for (int k = 0; k + 3 < v.Size; ++k) {
+      auto found = glyphs.find({v[k].uv.x, v[k].uv.y, v[k + 2].uv.x, v[k + 2].uv.y});
+      if (found == glyphs.end() || v[k + 1].uv.x != v[k + 2].uv.x || v[k + 3].uv.x != v[k].uv.x) {
+        continue;
+      }
+      char utf8[5];
+      text += ImTextCharToUtf8(utf8, found->second);
+      k += 3;
+    }
+  }
+  return text;
 }
 
 std::uint64_t Headless::draw_digest() const {

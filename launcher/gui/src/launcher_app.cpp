@@ -69,8 +69,10 @@ std::unique_ptr<LauncherApp> LauncherApp::create(Frame& creation) {
 }
 
 LauncherApp::LauncherApp(std::string folder) : base_dir(std::move(folder)) {
-  file_rejected_ = config_file_rejected(base_dir);
-  config = prepare_config(base_dir);
+  // One read: what the close compares with is what was loaded.
+  LoadedConfig loaded = read_config(base_dir);
+  file_rejected_ = loaded.rejected;
+  config = prepare_loaded_config(base_dir, std::move(loaded.config));
   prepared_ = config;
 }
 

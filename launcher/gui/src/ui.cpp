@@ -16,6 +16,7 @@ namespace kzm4::gui {
 namespace {
 
 constexpr float PANEL_MIN_HEIGHT = 20.0f;
+constexpr float SEPARATOR_HEIGHT = 6.0f;
 constexpr ImGuiWindowFlags PANEL_FLAGS =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysAutoResize;
@@ -95,9 +96,19 @@ void begin_panel(std::string_view id, float y, float pivot_y) {
 
 }  // namespace
 
+void Ui::record_region(std::string_view id) {
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  Widget& w = widgets_.emplace_back();
+  w.kind = WidgetKind::Region;
+  w.label = std::string(id);
+  w.rect = {window->DC.CursorStartPos.x, window->DC.CursorStartPos.y, window->DC.CursorMaxPos.x,
+            window->DC.CursorMaxPos.y};
+}
+
 void Ui::top_panel(std::string_view id, const std::function<void()>& body) {
   begin_panel(id, 0, 0);
   body();
+  record_region(id);
   panel_top_ = ImGui::GetWindowHeight();
   panel_edge(panel_top_ - 0.5f);
   ImGui::End();
@@ -107,6 +118,7 @@ void Ui::bottom_panel(std::string_view id, const std::function<void()>& body) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   begin_panel(id, display.y, 1);
   body();
+  record_region(id);
   panel_bottom_ = ImGui::GetWindowHeight();
   panel_edge(display.y - panel_bottom_ + 0.5f);
   ImGui::End();
@@ -130,6 +142,7 @@ void Ui::central_panel(const std::function<void()>& body) {
 void Ui::vertical_scroll(const std::function<void()>& body) {
   ImGui::BeginChild("##scroll", ImVec2(0, 0), false, ImGuiWindowFlags_None);
   body();
+  record_region("##scroll");
   ImGui::EndChild();
 }
 
@@ -197,6 +210,13 @@ bool Ui::selectable(std::string_view text, bool selected, bool enabled) {
   bool clicked =
       ImGui::Selectable(label.c_str(), selected, enabled ? 0 : ImGuiSelectableFlags_Disabled, size);
   Widget& w = record(WidgetKind::Selectable, text);
+  // ImGui widens a selectable's box by half the item spacing on each side, so that neighbours
+  // leave no gap to click into; the layout has the text's box.
+  const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+  w.rect.x0 += IM_FLOOR(spacing.x / 2);
+  w.rect.y0 += IM_FLOOR(spacing.y / 2);
+  w.rect.x1 -= spacing.x - IM_FLOOR(spacing.x / 2);
+  w.rect.y1 -= spacing.y - IM_FLOOR(spacing.y / 2);
   w.enabled = enabled;
   w.selected = selected;
   return clicked && enabled;
@@ -258,11 +278,22 @@ bool Ui::combo_entry(std::string_view text, bool selected) {
 
 void Ui::grid(std::string_view id, float column_gap, float row_gap,
               const std::function<void()>& body) {
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(column_gap / 2, row_gap / 2));
+  // The cells' padding spaces the rows; above the first row and below the last it would widen
+  // the gaps around the grid, so the grid starts that much higher and ends that much earlier.
+  const float pad = row_gap / 2;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float max_before = window->DC.CursorMaxPos.y;
+  window->DC.CursorPos.y -= pad;
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(column_gap / 2, pad));
   std::string name(id);
   if (ImGui::BeginTable(name.c_str(), 2, ImGuiTableFlags_SizingFixedFit)) {
     body();
     ImGui::EndTable();
+    const float rows_end = ImGui::GetItemRectMax().y - pad;
+    window->DC.CursorPos.y = rows_end + ImGui::GetStyle().ItemSpacing.y;
+    window->DC.CursorMaxPos.y = std::max(max_before, rows_end);
+  } else {
+    window->DC.CursorPos.y += pad;
   }
   ImGui::PopStyleVar();
 }
@@ -309,7 +340,17 @@ void Ui::space(float points) {
 }
 
 void Ui::separator() {
-  ImGui::Separator();
+  // An item of its own height with the line across its middle, spaced like any other item.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect bb(ImVec2(window->Pos.x, pos.y),
+                  ImVec2(window->Pos.x + window->Size.x, pos.y + SEPARATOR_HEIGHT));
+  ImGui::ItemSize(ImVec2(0, SEPARATOR_HEIGHT));
+  if (ImGui::ItemAdd(bb, 0)) {
+    const float y = IM_FLOOR(pos.y + SEPARATOR_HEIGHT / 2);
+    window->DrawList->AddLine(ImVec2(bb.Min.x, y), ImVec2(bb.Max.x, y),
+                              ImGui::GetColorU32(ImGuiCol_Separator));
+  }
   record(WidgetKind::Separator, "");
 }
 

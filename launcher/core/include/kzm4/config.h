@@ -24,13 +24,17 @@ std::string config_to_json(const Config& config);
 // A Config document read by the strict rules; none when the text is not one.
 std::optional<Config> config_from_json(std::string_view text);
 
+// What one read of launcher.json gave.
+struct LoadedConfig {
+  Config config;          // the defaults when the file is missing or rejected
+  bool rejected = false;  // the file exists but does not load
+};
+LoadedConfig read_config(std::string_view folder);
 // Never fails: whatever is wrong with the file gives the default Config, without a word.
 Config load_config(std::string_view folder);
 // Reports nothing; a failed write leaves the old file as it was.
 void save_config(std::string_view folder, const Config& config);
 // The same save, telling a failed write by its system error text.
 platform::Status try_save_config(std::string_view folder, const Config& config);
-// True when launcher.json exists but does not load (load_config then gives the defaults).
-bool config_file_rejected(std::string_view folder);
 
 }  // namespace kzm4

@@ -20,5 +20,8 @@ bool has_build(const Config& config);
 // True when a path text changed.
 bool apply_detected_paths(Config& config, DetectedPaths detected);
 Config prepare_config(std::string_view folder);
+// The same start-up on a Config already loaded from `folder`: detection fills the empty paths,
+// the defaults the missing settings.
+Config prepare_loaded_config(std::string_view folder, Config loaded);
 
 }  // namespace kzm4

@@ -73,6 +73,8 @@ struct KeyEvent {
 // of their own.
 std::optional<KeyEvent> key_event_for(int glfw_key, bool pressed, bool repeat);
 
+using MouseButtons = std::array<bool, 5>;
+
 struct Size {
   float width = 0;
   float height = 0;
@@ -92,9 +94,15 @@ class Frame {
   // The key events that arrived for this frame, oldest first.
   const std::vector<KeyEvent>& key_events() const { return keys_; }
   void add_key_event(KeyEvent event) { keys_.push_back(std::move(event)); }
-  // Removes every input event still pending in this frame (keys, typed characters, fresh
-  // presses, keyboard navigation), so that no widget of this frame sees them.
+  // Removes every input event still pending in this frame (keys, typed characters, keyboard
+  // navigation, mouse presses, releases and the wheel), so that no widget of this frame sees
+  // them and none acts on them later.
   void consume_key();
+
+  // The mouse buttons (left, right, middle, ...) held down as the window system reports them
+  // for the next frame. A button whose input was dropped stays up for the widgets until it
+  // has been reported up once, so that its release cannot click.
+  void report_buttons(const MouseButtons& down) { reported_ = down; }
 
   // The size in points of the monitor that shows the window, once the window system told it.
   std::optional<Size> monitor_size() const { return monitor_size_; }
@@ -132,6 +140,8 @@ class Frame {
 
   Ui ui_;
   std::vector<KeyEvent> keys_;
+  MouseButtons reported_{};
+  MouseButtons ignored_{};  // up for the widgets until reported up
   std::optional<Size> monitor_size_;
   bool dropping_ = false;
   float scale_ = 0;             // 0: no atlas yet

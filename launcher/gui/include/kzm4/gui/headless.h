@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,10 @@ class Headless {
   const Widget* find(WidgetKind kind, std::string_view label) const;
   std::vector<Widget> find_all(WidgetKind kind, std::string_view label) const;
 
+  // The pointer's position and the mouse buttons (0 left) as the window system reports them;
+  // like the window's, they are read anew for every frame, also while the frame drops input.
   void move_mouse(float x, float y);
+  void mouse_button(int button, bool down) { buttons_.at(button) = down; }
   // A left click in the middle of the widget, over real frames: move, press, release, and one
   // frame more so that what the click changed is drawn. False when no such widget was drawn.
   bool click(App& app, WidgetKind kind, std::string_view label, int nth = 0);
@@ -33,12 +37,16 @@ class Headless {
   // and the character it types, if any. Dropped while the frame drops input.
   void key(const KeyEvent& event, char32_t typed = 0);
   void type(std::string_view text);
+  // The hover text that ImGui drew in the last frame, read back from the glyphs of its tooltip
+  // window; white space draws no glyph, so it is left out. Empty when no tooltip was drawn.
+  std::string drawn_hover_glyphs() const;
   // A digest of the last frame's draw data: equal digests drew the same.
   std::uint64_t draw_digest() const;
 
  private:
   Frame frame_;
   Size points_;
+  MouseButtons buttons_{};
 };
 
 }  // namespace kzm4::gui

@@ -36,6 +36,7 @@ enum class WidgetKind : std::uint8_t {
   Header,
   Separator,
   Gap,
+  Region,  // the contents of a panel or of the scroll area, from their start to their end
 };
 
 enum class TextStyle : std::uint8_t { Plain, Heading, Strong, Dimmed, Coloured };
@@ -50,7 +51,7 @@ struct Widget {
   WidgetKind kind = WidgetKind::Label;
   std::string label;
   std::uint32_t id = 0;
-  Rect rect;
+  Rect rect;  // the box it takes in the layout, in points
   bool enabled = true;
   bool selected = false;  // checked, chosen, drawn highlighted
   std::string hover;      // the hover text it shows, empty for none
@@ -101,7 +102,8 @@ class Ui {
   void combo(std::string_view id, std::string_view shown, float width,
              const std::function<void()>& entries);
   bool combo_entry(std::string_view text, bool selected);
-  // Two columns, `column_gap` apart, rows `row_gap` apart; `body` fills them cell by cell.
+  // Two columns, `column_gap` apart, rows `row_gap` apart; `body` fills them cell by cell. The
+  // grid is spaced from its neighbours like one item.
   void grid(std::string_view id, float column_gap, float row_gap,
             const std::function<void()>& body);
   // Moves to a cell of the grid: column 0 starts a new row.
@@ -110,7 +112,11 @@ class Ui {
   void collapsing(std::string_view title, std::string_view id, const std::function<void()>& body);
   // Widgets side by side; `wrap` starts a new line when the next one does not fit.
   void horizontal(bool wrap, const std::function<void()>& body);
+  // A vertical gap: the next item starts `points` lower than it would without it, so a gap
+  // between two items comes on top of the usual item spacing, and one at the start of a region
+  // lies between its top and the first item.
   void space(float points);
+  // A line across the region, in an item 6 points high.
   void separator();
 
   // Ids under the current stack, as the toolkit derives them.
@@ -120,6 +126,7 @@ class Ui {
  private:
   void place(float width);
   Widget& record(WidgetKind kind, std::string_view label);
+  void record_region(std::string_view id);
 
   Frame* frame_ = nullptr;
   std::vector<Widget> widgets_;
