@@ -17,32 +17,30 @@
 namespace kzm4::builder {
 namespace {
 
-// Lines of one read of the pipe, sent together: one lock and one wake-up per read.
-class LineBatch {
- public:
-  explicit LineBatch(Channel<std::string>& lines) : lines_(lines) {}
-  // A carriage return goes only with the line feed after it.
-  void add(std::string line, bool ended_by_line_feed) {
-    if (ended_by_line_feed && !line.empty() && line.back() == '\r') line.pop_back();
-    // Compilers print file names in the system's code page; such a line is mended, not lost.
-    if (!is_valid_utf8(line)) line = to_valid_utf8(line);
-    std::size_t weight = line.size() + sizeof(std::string);
-    batch_.emplace_back(std::move(line), weight);
+// A carriage return goes only with the line feed after it.
+void add_line(LineBatch& batch, std::string_view line, bool ended_by_line_feed) {
+  if (ended_by_line_feed && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // Compilers print file names in the system's code page; such a line is mended, not lost.
+  if (is_valid_utf8(line)) {
+    batch.text += line;
+  } else {
+    batch.text += to_valid_utf8(line);
   }
-  void send() {
-    if (!batch_.empty()) lines_.send_all(batch_);
-  }
-
- private:
-  Channel<std::string>& lines_;
-  std::vector<std::pair<std::string, std::size_t>> batch_;
-};
+  batch.ends.push_back(batch.text.size());
+  batch.text += '\n';
+}
 
 }  // namespace
 
-void OutputTail::push(std::string line) {
-  if (lines_.size() == TAIL_CAPACITY) lines_.pop_front();
-  lines_.push_back(std::move(line));
+void OutputTail::push(std::string_view line) {
+  // The oldest line's storage takes the new one: a long run allocates nothing here.
+  std::string slot;
+  if (lines_.size() == TAIL_CAPACITY) {
+    slot = std::move(lines_.front());
+    lines_.pop_front();
+  }
+  slot.assign(line);
+  lines_.push_back(std::move(slot));
 }
 
 std::string OutputTail::excerpt() const {
@@ -123,9 +121,17 @@ void fatal(std::string_view what) {
   std::abort();
 }
 
-void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<std::string>> lines) {
-  LineBatch batch(*lines);
+void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<LineBatch>> lines) {
+  LineBatch batch;
   std::string pending;  // the line read so far, before its line feed
+  // Each read's lines go as one batch: one lock and one wake-up per read, not per line.
+  auto send = [&] {
+    if (batch.ends.empty()) return true;
+    bool taken = lines->send(std::move(batch));
+    batch.text.clear();
+    batch.ends.clear();
+    return taken;
+  };
   {
     std::unique_ptr<char[]> buffer(new char[READ_BUFFER_SIZE]);
     for (;;) {
@@ -136,19 +142,20 @@ void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<std::string
       while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
         const char* newline = static_cast<const char*>(found);
         if (pending.empty()) {
-          batch.add(std::string(at, newline), true);
+          add_line(batch, std::string_view(at, static_cast<std::size_t>(newline - at)), true);
         } else {
           pending.append(at, newline);
-          batch.add(std::exchange(pending, std::string()), true);
+          add_line(batch, pending, true);
+          pending.clear();
         }
         at = newline + 1;
       }
       pending.append(at, end);
-      batch.send();
+      if (!send()) break;
     }
   }
-  if (!pending.empty()) batch.add(std::move(pending), false);
-  batch.send();
+  if (!pending.empty()) add_line(batch, pending, false);
+  send();
   pipe.close();
   lines->sender_done();
 }
@@ -169,7 +176,7 @@ platform::Status run_logged(std::string_view program_folder, const ChildCommand&
 
   // The readers hold their pipe and a share of the channel; nothing waits for them, and the
   // channel ends once both streams have ended.
-  auto lines = std::make_shared<Channel<std::string>>(2, LINE_QUEUE_BYTES);
+  auto lines = std::make_shared<Channel<LineBatch>>(2);
   for (platform::PipeEnd* pipe : {&child.value().out(), &child.value().err()}) {
     try {
       std::thread(read_pipe_lines, std::move(*pipe), lines).detach();
@@ -179,14 +186,22 @@ platform::Status run_logged(std::string_view program_folder, const ChildCommand&
   }
 
   OutputTail tail;
-  std::deque<std::string> received;
+  std::deque<LineBatch> received;
+  std::string line;
   while (lines->receive_all(received)) {
-    for (std::string& line : received) {
-      line.push_back('\n');
-      (void)log.value().write(line);
-      line.pop_back();
-      on_line(line);
-      tail.push(std::move(line));
+    for (const LineBatch& batch : received) {
+      // The batch's lines are in the log, in one write, before any of them is handled.
+      (void)log.value().write(batch.text);
+      // Of a long batch only the last lines can still be in the tail at its end.
+      const std::size_t first_kept =
+          batch.ends.size() > TAIL_CAPACITY ? batch.ends.size() - TAIL_CAPACITY : 0;
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < batch.ends.size(); ++i) {
+        line.assign(batch.text, start, batch.ends[i] - start);
+        on_line(line);
+        if (i >= first_kept) tail.push(line);
+        start = batch.ends[i] + 1;
+      }
     }
     received.clear();
   }

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_tools.h"
 #include "kzm4/text.h"
+#include "platform/fs.h"
 #include "platform/path.h"
 #include "test_support.h"
 
@@ -102,6 +105,29 @@ TEST_F(RunLoggedTest, LargeOutputOnBothStreams) {
     next += 2;
   }
   EXPECT_EQ(log().size(), title().size() + 200000u * 61u);
+}
+
+// A handler that takes its time never holds the child up: whatever the child writes meanwhile,
+// far more than the pipes hold, is taken from them and waits for the handler.
+TEST_F(RunLoggedTest, SlowHandlerNeverStallsTheChild) {
+  const std::string written = dir / "all written";
+  const long count = 200000;  // 81 bytes each: some 16 MB
+  bool child_finished = false;
+  long handled_lines = 0;
+  kzm4::test::write_tool_script(
+      tool, "go", "lines out " + std::to_string(count) + " 80\nfile " + written + " 0\n");
+  auto result = run_logged(dir.path(), {tool, {"go"}, dir.path()}, [&](const std::string&) {
+    if (handled_lines++ > 0) return;
+    // A child held up by its full pipes never gets this far.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(child_finished = platform::path_exists(written)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_TRUE(child_finished);
+  EXPECT_EQ(handled_lines, count);
 }
 
 // The run waits for the end of both streams, also when a grandchild still holds them.
