@@ -105,6 +105,9 @@ struct CapturedRun {
 // Runs the child to its end with `input` on its standard input and both output streams captured.
 Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input);
 
+// How many threads the running process has at this moment; 0 when the system cannot tell.
+std::size_t thread_count();
+
 // The Windows command line for `argv` (program path first), quoted by the C runtime's rules:
 // an argument that is empty or holds a space, tab, newline or double quote is quoted; inside
 // quotes, n backslashes before a quote become 2n+1 plus the quote, n at the end become 2n.
