@@ -259,8 +259,9 @@ Result<int> Child::wait() {
   return exit_code_of(status);
 }
 
-Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input) {
-  auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe});
+Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input,
+                                 ProgramLookup lookup) {
+  auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe}, lookup);
   if (!started) return started.error();
   Child& child = started.value();
 

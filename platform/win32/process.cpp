@@ -236,8 +236,9 @@ Result<int> Child::wait() {
   return static_cast<int>(exit_code);
 }
 
-Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input) {
-  auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe});
+Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input,
+                                 ProgramLookup lookup) {
+  auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe}, lookup);
   if (!started) return started.error();
   Child& child = started.value();
 

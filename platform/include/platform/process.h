@@ -103,7 +103,8 @@ struct CapturedRun {
 };
 
 // Runs the child to its end with `input` on its standard input and both output streams captured.
-Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input);
+Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input,
+                                 ProgramLookup lookup = ProgramLookup::Exact);
 
 // How many threads the running process has at this moment; 0 when the system cannot tell.
 std::size_t thread_count();
