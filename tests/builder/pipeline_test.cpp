@@ -50,6 +50,8 @@ TEST(BuildCounter, StepCountersBecomeReports) {
       {"[-2/10] x", "Compiling 0/10  x", -0.2f * 0.42f + 0.56f},
       {"[1e10/1e10]   linking  ", "Compiling 4294967295/4294967295  linking", 0.98f},
       {"[1/2] Building x[0].obj", "Compiling 1/2  Building x[0].obj", 0.5f * 0.42f + 0.56f},
+      // Read as floats straight away: through a double the first would be 16777216.
+      {"[16777217.000000001/16777218] x", "Compiling 16777218/16777218  x", 0.98f},
       {"[0/0] x", "", 0},
       {"[5/] x", "", 0},
       {"[a/b] x", "", 0},
