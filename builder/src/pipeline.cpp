@@ -169,7 +169,9 @@ platform::Result<std::string> run_pipeline(std::string_view image, std::string_v
                                            ProgressSink& sink) {
   if (auto problem = caret_path_problem(program_folder)) return platform::Error{*problem};
   if (auto log = platform::AppendFile::open(log_path(program_folder), true)) {
-    (void)log.value().write("KZM4 compiler log\niso: " + std::string(image) + "\n");
+    // The log is text: a typed path's bytes that are not UTF-8 show there as U+FFFD, while the
+    // steps go on with the path as typed.
+    (void)log.value().write("KZM4 compiler log\niso: " + to_valid_utf8(image) + "\n");
   }
   auto extracted = extract_iso(image, program_folder, sink);
   if (!extracted) return extracted.error();

@@ -71,7 +71,8 @@ bool is_error_line(std::string_view line) {
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
+  // Bytes that are not UTF-8 (a path's, on POSIX) show as U+FFFD, so the log stays text.
+  for (char c : to_valid_utf8(text)) {
     auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '\\':

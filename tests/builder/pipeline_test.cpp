@@ -9,6 +9,8 @@
 
 #include "fake_tools.h"
 #include "kzm4/builder/extract.h"
+#include "kzm4/builder/runner.h"
+#include "kzm4/text.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -284,6 +286,34 @@ TEST(RuntimeDlls, EveryFolderInOrderTheLastCopyWins) {
   // Never fails, also without a build folder.
   TempDir empty("kzm4-dlls-none");
   kzm4::builder::copy_runtime_dlls(empty.path());
+}
+
+// compiler.log is text: a typed path's bytes that are not UTF-8 show there as U+FFFD, and
+// everything else goes on with the path as typed.
+TEST(RunPipeline, LogStaysTextForAPathThatIsNot) {
+  TempDir dir("kzm4-log-text");
+  const std::string program = dir / "release";
+  kzm4::test::make_dirs(program);
+  kzm4::test::RecordingSink sink;
+  const std::string missing = dir / "dump\xff.iso";
+  auto result = kzm4::builder::run_pipeline(missing, program, sink);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().text, "No such file: " + missing);
+  const std::string log_file = path_join(program, "compiler.log");
+  EXPECT_EQ(kzm4::test::read_text(log_file),
+            "KZM4 compiler log\niso: " + kzm4::to_valid_utf8(missing) + "\n");
+  if (kzm4::test::on_windows()) return;  // a Windows path is always text
+
+  // The extract-xiso section's title names the image too.
+  const std::string image = dir / "disc\xff.iso";
+  kzm4::test::write_text(image, "");
+  std::string xiso = kzm4::test::install_fake_tool(program, "extract-xiso.exe");
+  kzm4::test::write_tool_script(xiso, "-x", "exit 1\n");
+  ASSERT_FALSE(kzm4::builder::run_pipeline(image, program, sink).ok());
+  auto log = kzm4::test::read_text(log_file).value_or("");
+  EXPECT_TRUE(kzm4::is_valid_utf8(log)) << log;
+  EXPECT_NE(log.find(kzm4::builder::quoted(kzm4::to_valid_utf8(image))), std::string::npos) << log;
+  ASSERT_EQ(kzm4::test::tool_calls(xiso).size(), 1u);
 }
 
 TEST(RunPipeline, CaretFolderWritesNothing) {

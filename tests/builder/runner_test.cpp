@@ -191,6 +191,7 @@ TEST(QuotedForm, EscapesBackslashesQuotesAndControls) {
       "\"t\\tn\\n\\u{1}\"");
   EXPECT_EQ(kzm4::builder::quoted(""), "\"\"");
   EXPECT_EQ(kzm4::builder::quoted("é"), "\"é\"");
+  EXPECT_EQ(kzm4::builder::quoted("a\xff\\"), "\"a\xEF\xBF\xBD\\\\\"");
 }
 
 TEST(ErrorLines, WhatCountsAsAnError) {

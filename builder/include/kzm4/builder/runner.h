@@ -41,7 +41,8 @@ class OutputTail {
 
 bool is_error_line(std::string_view line);
 
-// The text in double quotes, backslashes and quotes escaped, control characters spelled out.
+// The text in double quotes, backslashes and quotes escaped, control characters spelled out,
+// bytes that are not UTF-8 replaced by U+FFFD.
 std::string quoted(std::string_view text);
 // The program and each argument quoted, separated by one space.
 std::string quoted_command(const ChildCommand& command);
