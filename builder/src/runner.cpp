@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -16,6 +17,9 @@
 
 namespace kzm4::builder {
 namespace {
+
+// At most this much goes to the log in one write, unless a single read was longer.
+constexpr std::size_t LOG_WRITE_BYTES = 64 * 1024;
 
 // A carriage return goes only with the line feed after it.
 void add_line(LineBatch& batch, std::string_view line, bool ended_by_line_feed) {
@@ -188,20 +192,39 @@ platform::Status run_logged(std::string_view program_folder, const ChildCommand&
 
   OutputTail tail;
   std::deque<LineBatch> received;
-  std::string line;
+  std::string logged, line;
   while (lines->receive_all(received)) {
-    for (const LineBatch& batch : received) {
-      // The batch's lines are in the log, in one write, before any of them is handled.
-      (void)log.value().write(batch.text);
-      // Of a long batch only the last lines can still be in the tail at its end.
-      const std::size_t first_kept =
-          batch.ends.size() > TAIL_CAPACITY ? batch.ends.size() - TAIL_CAPACITY : 0;
-      std::size_t start = 0;
-      for (std::size_t i = 0; i < batch.ends.size(); ++i) {
-        line.assign(batch.text, start, batch.ends[i] - start);
-        on_line(line);
-        if (i >= first_kept) tail.push(line);
-        start = batch.ends[i] + 1;
+    // Of a long run of lines only the last can still be in the tail at its end.
+    std::size_t to_skip = 0;
+    for (const LineBatch& batch : received) to_skip += batch.ends.size();
+    to_skip = to_skip > TAIL_CAPACITY ? to_skip - TAIL_CAPACITY : 0;
+    for (auto first = received.begin(); first != received.end();) {
+      // What queued up meanwhile goes to the log in writes of up to LOG_WRITE_BYTES, each
+      // before any of its lines is handled: a caller that fell behind catches up faster.
+      auto last = std::next(first);
+      std::size_t size = first->text.size();
+      while (last != received.end() && size + last->text.size() <= LOG_WRITE_BYTES) {
+        size += last++->text.size();
+      }
+      if (std::next(first) == last) {
+        (void)log.value().write(first->text);
+      } else {
+        logged.clear();
+        for (auto batch = first; batch != last; ++batch) logged += batch->text;
+        (void)log.value().write(logged);
+      }
+      for (; first != last; ++first) {
+        std::size_t start = 0;
+        for (std::size_t end : first->ends) {
+          line.assign(first->text, start, end - start);
+          on_line(line);
+          if (to_skip > 0) {
+            --to_skip;
+          } else {
+            tail.push(line);
+          }
+          start = end + 1;
+        }
       }
     }
     received.clear();

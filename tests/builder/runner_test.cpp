@@ -21,6 +21,13 @@ using kzm4::builder::run_logged;
 using kzm4::test::read_text;
 using kzm4::test::TempDir;
 
+// Each line followed by a line feed, as the log holds them.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  return out;
+}
+
 class RunLoggedTest : public ::testing::Test {
  protected:
   // Runs the fake tool with `script`; the handler keeps every line.
@@ -61,9 +68,7 @@ TEST_F(RunLoggedTest, LinesOfEveryEndingReachLogAndHandler) {
     std::filesystem::remove(kzm4::test::fs_path(dir / "compiler.log"));
     EXPECT_EQ(run(c.script), std::nullopt);
     EXPECT_EQ(handled, c.lines);
-    std::string body;
-    for (const auto& line : c.lines) body += line + "\n";
-    EXPECT_EQ(log(), title() + body);
+    EXPECT_EQ(log(), title() + joined(c.lines));
   }
 }
 
@@ -104,7 +109,9 @@ TEST_F(RunLoggedTest, LargeOutputOnBothStreams) {
               (line[0] == 'o' ? "out " : "err ") + std::to_string(next) + " ");
     next += 2;
   }
+  // The log holds them in the order the handler got them.
   EXPECT_EQ(log().size(), title().size() + 200000u * 61u);
+  EXPECT_EQ(log(), title() + joined(handled));
 }
 
 // A handler that takes its time never holds the child up: whatever the child writes meanwhile,
@@ -116,7 +123,8 @@ TEST_F(RunLoggedTest, SlowHandlerNeverStallsTheChild) {
   long handled_lines = 0;
   kzm4::test::write_tool_script(
       tool, "go", "lines out " + std::to_string(count) + " 80\nfile " + written + " 0\n");
-  auto result = run_logged(dir.path(), {tool, {"go"}, dir.path()}, [&](const std::string&) {
+  auto result = run_logged(dir.path(), {tool, {"go"}, dir.path()}, [&](const std::string& line) {
+    handled.push_back(line);
     if (handled_lines++ > 0) return;
     // A child held up by its full pipes never gets this far.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -128,6 +136,8 @@ TEST_F(RunLoggedTest, SlowHandlerNeverStallsTheChild) {
   EXPECT_EQ(result, std::nullopt);
   EXPECT_TRUE(child_finished);
   EXPECT_EQ(handled_lines, count);
+  // What waited meanwhile reached the log whole and in order.
+  EXPECT_EQ(log(), title() + joined(handled));
 }
 
 // The run waits for the end of both streams, also when a grandchild still holds them.
