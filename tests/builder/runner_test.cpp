@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -26,6 +27,18 @@ std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& line : lines) out += line + "\n";
   return out;
+}
+
+// Equal texts, or where they part: a diff of megabytes would take gtest ages.
+testing::AssertionResult same_text(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin());
+  return testing::AssertionFailure()
+         << "the texts part at byte " << at << " of " << actual.size() << " (expected "
+         << expected.size() << "): " << testing::PrintToString(actual.substr(at, 40))
+         << " instead of " << testing::PrintToString(expected.substr(at, 40));
 }
 
 class RunLoggedTest : public ::testing::Test {
@@ -111,7 +124,7 @@ TEST_F(RunLoggedTest, LargeOutputOnBothStreams) {
   }
   // The log holds them in the order the handler got them.
   EXPECT_EQ(log().size(), title().size() + 200000u * 61u);
-  EXPECT_EQ(log(), title() + joined(handled));
+  EXPECT_TRUE(same_text(log(), title() + joined(handled)));
 }
 
 // A handler that takes its time never holds the child up: whatever the child writes meanwhile,
@@ -137,7 +150,7 @@ TEST_F(RunLoggedTest, SlowHandlerNeverStallsTheChild) {
   EXPECT_TRUE(child_finished);
   EXPECT_EQ(handled_lines, count);
   // What waited meanwhile reached the log whole and in order.
-  EXPECT_EQ(log(), title() + joined(handled));
+  EXPECT_TRUE(same_text(log(), title() + joined(handled)));
 }
 
 // The run waits for the end of both streams, also when a grandchild still holds them.
