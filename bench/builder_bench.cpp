@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,39 +12,15 @@
 #include "kzm4/builder/extract.h"
 #include "kzm4/builder/runner.h"
 #include "platform/env.h"
-#include "platform/fs.h"
 #include "platform/path.h"
-#include "platform/process.h"
+#include "runner_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder with the fake tool installed under two names: one writes its lines on both streams,
-// the other on standard output only.
-struct RunnerFixture {
-  std::string folder;
-  std::string tool;
-
-  RunnerFixture() {
-    folder = platform::path_join(platform::temp_folder().value_or("/tmp/"),
-                                 "kzm4-bench-runner-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
-    tool = platform::path_join(folder, "tool.exe");
-    fs::copy_file(platform::path_join(platform::program_folder(), "fake_tool"), tool);
-  }
-  ~RunnerFixture() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
-  // The script for a first argument: `lines <stream> <count> 80`.
-  void script(const std::string& stream, long count) const {
-    std::ofstream(tool + "." + stream + ".script") << "lines " << stream << " " << count << " 80\n";
-  }
-};
-
-RunnerFixture& runner_fixture() {
-  static RunnerFixture f;
+kzm4::bench::RunnerFixture& runner_fixture() {
+  static kzm4::bench::RunnerFixture f;
   return f;
 }
 
@@ -55,13 +30,13 @@ double peak_rss_mib() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// run_logged: every line to compiler.log (one write each) and through a handler.
+// run_logged: every line to compiler.log (one write per read of a pipe) and through a handler.
 void BM_RunLogged(benchmark::State& state, const std::string& stream) {
   auto& f = runner_fixture();
   const long lines = state.range(0);
   f.script(stream, lines);
   for (auto _ : state) {
-    std::filesystem::remove(platform::path_join(f.folder, "compiler.log"));
+    f.fresh_file("compiler.log");
     long handled = 0;
     auto failed = kzm4::builder::run_logged(
         f.folder, {f.tool, {stream}, f.folder},
@@ -77,37 +52,11 @@ void BM_BareLoop(benchmark::State& state) {
   auto& f = runner_fixture();
   const long lines = state.range(0);
   f.script("out", lines);
-  const std::string log = platform::path_join(f.folder, "bare.log");
   for (auto _ : state) {
-    std::filesystem::remove(log);
-    auto file = platform::AppendFile::open(log);
-    auto child = platform::Child::start(
-        {f.tool, {"out"}, f.folder, {}},
-        {platform::Stdio::Null, platform::Stdio::Pipe, platform::Stdio::Null});
-    if (!file || !child) {
-      state.SkipWithError("cannot start");
+    if (kzm4::bench::bare_loop(f, f.fresh_file("bare.log")) != lines) {
+      state.SkipWithError("lines lost");
       break;
     }
-    char buffer[8192];
-    std::string pending;
-    long count = 0;
-    for (;;) {
-      auto n = child.value().out().read(buffer, sizeof buffer);
-      if (!n || n.value() == 0) break;
-      const char* at = buffer;
-      const char* end = buffer + n.value();
-      while (const void* nl = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
-        const char* newline = static_cast<const char*>(nl);
-        pending.append(at, newline + 1);
-        (void)file.value().write(pending);
-        pending.clear();
-        ++count;
-        at = newline + 1;
-      }
-      pending.append(at, end);
-    }
-    (void)child.value().wait();
-    if (count != lines) state.SkipWithError("lines lost");
   }
   state.SetItemsProcessed(state.iterations() * lines);
   state.counters["peak_rss_MiB"] = peak_rss_mib();

@@ -202,7 +202,11 @@ std::string pad_right(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::optional<double> parse_decimal(std::string_view text) {
+namespace {
+
+// The strict decimal form, read straight into `Float`: rounded once, to that type.
+template <class Float>
+std::optional<Float> parse_strict_decimal(std::string_view text) {
   std::size_t pos = 0;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
@@ -212,11 +216,11 @@ std::optional<double> parse_decimal(std::string_view text) {
   const std::string_view unsigned_part = text.substr(pos);
   if (equals_ignoring_ascii_case(unsigned_part, "inf") ||
       equals_ignoring_ascii_case(unsigned_part, "infinity")) {
-    const double inf = std::numeric_limits<double>::infinity();
+    const Float inf = std::numeric_limits<Float>::infinity();
     return negative ? -inf : inf;
   }
   if (equals_ignoring_ascii_case(unsigned_part, "nan")) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
     return negative ? -nan : nan;
   }
 
@@ -260,18 +264,28 @@ std::optional<double> parse_decimal(std::string_view text) {
   }
   if (pos != text.size()) return std::nullopt;
 
-  double value = 0;
+  Float value = 0;
   const char* first = text.data() + digits_start;
   const char* last = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     // from_chars leaves the value alone here; a leading digit at or above 10^0 can only have
     // overflowed, anything smaller only underflowed to below the least subnormal.
-    value = magnitude + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    value = magnitude + exponent > 0 ? std::numeric_limits<Float>::infinity() : Float(0);
   } else if (ec != std::errc() || ptr != last) {
     return std::nullopt;
   }
   return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<double> parse_decimal(std::string_view text) {
+  return parse_strict_decimal<double>(text);
+}
+
+std::optional<float> parse_decimal_float(std::string_view text) {
+  return parse_strict_decimal<float>(text);
 }
 
 std::string format_fixed6(double value) {

@@ -45,12 +45,6 @@ auto report_trimmed(ProgressSink& sink, std::string_view prefix, float fraction)
   };
 }
 
-std::optional<float> parse_float(std::string_view text) {
-  auto value = parse_decimal(trim(text));
-  if (!value) return std::nullopt;
-  return static_cast<float>(*value);
-}
-
 }  // namespace
 
 unsigned to_u32(float value) {
@@ -78,8 +72,8 @@ void parse_build_counter(const std::string& line, ProgressSink& sink) {
   std::string_view tail = rest.substr(close + 1);
   std::size_t slash = inner.find('/');
   if (slash == std::string_view::npos) return;
-  auto n = parse_float(inner.substr(0, slash));
-  auto m = parse_float(inner.substr(slash + 1));
+  auto n = parse_decimal_float(trim(inner.substr(0, slash)));
+  auto m = parse_decimal_float(trim(inner.substr(slash + 1)));
   if (!n || !m || !(*m > 0.0f)) return;
   float fraction = (*n / *m) * 0.42f + 0.56f;
   sink.report("Compiling " + std::to_string(to_u32(*n)) + "/" + std::to_string(to_u32(*m)) + "  " +
@@ -175,7 +169,9 @@ platform::Result<std::string> run_pipeline(std::string_view image, std::string_v
                                            ProgressSink& sink) {
   if (auto problem = caret_path_problem(program_folder)) return platform::Error{*problem};
   if (auto log = platform::AppendFile::open(log_path(program_folder), true)) {
-    (void)log.value().write("KZM4 compiler log\niso: " + std::string(image) + "\n");
+    // The log is text: a typed path's bytes that are not UTF-8 show there as U+FFFD, while the
+    // steps go on with the path as typed.
+    (void)log.value().write("KZM4 compiler log\niso: " + to_valid_utf8(image) + "\n");
   }
   auto extracted = extract_iso(image, program_folder, sink);
   if (!extracted) return extracted.error();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -17,32 +18,33 @@
 namespace kzm4::builder {
 namespace {
 
-// Lines of one read of the pipe, sent together: one lock and one wake-up per read.
-class LineBatch {
- public:
-  explicit LineBatch(Channel<std::string>& lines) : lines_(lines) {}
-  // A carriage return goes only with the line feed after it.
-  void add(std::string line, bool ended_by_line_feed) {
-    if (ended_by_line_feed && !line.empty() && line.back() == '\r') line.pop_back();
-    // Compilers print file names in the system's code page; such a line is mended, not lost.
-    if (!is_valid_utf8(line)) line = to_valid_utf8(line);
-    std::size_t weight = line.size() + sizeof(std::string);
-    batch_.emplace_back(std::move(line), weight);
-  }
-  void send() {
-    if (!batch_.empty()) lines_.send_all(batch_);
-  }
+// At most this much goes to the log in one write, unless a single read was longer.
+constexpr std::size_t LOG_WRITE_BYTES = 64 * 1024;
 
- private:
-  Channel<std::string>& lines_;
-  std::vector<std::pair<std::string, std::size_t>> batch_;
-};
+// A carriage return goes only with the line feed after it.
+void add_line(LineBatch& batch, std::string_view line, bool ended_by_line_feed) {
+  if (ended_by_line_feed && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // Compilers print file names in the system's code page; such a line is mended, not lost.
+  if (is_valid_utf8(line)) {
+    batch.text += line;
+  } else {
+    batch.text += to_valid_utf8(line);
+  }
+  batch.ends.push_back(batch.text.size());
+  batch.text += '\n';
+}
 
 }  // namespace
 
-void OutputTail::push(std::string line) {
-  if (lines_.size() == TAIL_CAPACITY) lines_.pop_front();
-  lines_.push_back(std::move(line));
+void OutputTail::push(std::string_view line) {
+  // The oldest line's storage takes the new one: a long run allocates nothing here.
+  std::string slot;
+  if (lines_.size() == TAIL_CAPACITY) {
+    slot = std::move(lines_.front());
+    lines_.pop_front();
+  }
+  slot.assign(line);
+  lines_.push_back(std::move(slot));
 }
 
 std::string OutputTail::excerpt() const {
@@ -73,7 +75,8 @@ bool is_error_line(std::string_view line) {
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
+  // Bytes that are not UTF-8 (a path's, on POSIX) show as U+FFFD, so the log stays text.
+  for (char c : to_valid_utf8(text)) {
     auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '\\':
@@ -123,9 +126,17 @@ void fatal(std::string_view what) {
   std::abort();
 }
 
-void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<std::string>> lines) {
-  LineBatch batch(*lines);
+void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<LineBatch>> lines) {
+  LineBatch batch;
   std::string pending;  // the line read so far, before its line feed
+  // Each read's lines go as one batch: one lock and one wake-up per read, not per line.
+  auto send = [&] {
+    if (batch.ends.empty()) return true;
+    bool taken = lines->send(std::move(batch));
+    batch.text.clear();
+    batch.ends.clear();
+    return taken;
+  };
   {
     std::unique_ptr<char[]> buffer(new char[READ_BUFFER_SIZE]);
     for (;;) {
@@ -136,19 +147,20 @@ void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<std::string
       while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
         const char* newline = static_cast<const char*>(found);
         if (pending.empty()) {
-          batch.add(std::string(at, newline), true);
+          add_line(batch, std::string_view(at, static_cast<std::size_t>(newline - at)), true);
         } else {
           pending.append(at, newline);
-          batch.add(std::exchange(pending, std::string()), true);
+          add_line(batch, pending, true);
+          pending.clear();
         }
         at = newline + 1;
       }
       pending.append(at, end);
-      batch.send();
+      if (!send()) break;
     }
   }
-  if (!pending.empty()) batch.add(std::move(pending), false);
-  batch.send();
+  if (!pending.empty()) add_line(batch, pending, false);
+  send();
   pipe.close();
   lines->sender_done();
 }
@@ -169,7 +181,7 @@ platform::Status run_logged(std::string_view program_folder, const ChildCommand&
 
   // The readers hold their pipe and a share of the channel; nothing waits for them, and the
   // channel ends once both streams have ended.
-  auto lines = std::make_shared<Channel<std::string>>(2, LINE_QUEUE_BYTES);
+  auto lines = std::make_shared<Channel<LineBatch>>(2);
   for (platform::PipeEnd* pipe : {&child.value().out(), &child.value().err()}) {
     try {
       std::thread(read_pipe_lines, std::move(*pipe), lines).detach();
@@ -179,14 +191,41 @@ platform::Status run_logged(std::string_view program_folder, const ChildCommand&
   }
 
   OutputTail tail;
-  std::deque<std::string> received;
+  std::deque<LineBatch> received;
+  std::string logged, line;
   while (lines->receive_all(received)) {
-    for (std::string& line : received) {
-      line.push_back('\n');
-      (void)log.value().write(line);
-      line.pop_back();
-      on_line(line);
-      tail.push(std::move(line));
+    // Of a long run of lines only the last can still be in the tail at its end.
+    std::size_t to_skip = 0;
+    for (const LineBatch& batch : received) to_skip += batch.ends.size();
+    to_skip = to_skip > TAIL_CAPACITY ? to_skip - TAIL_CAPACITY : 0;
+    for (auto first = received.begin(); first != received.end();) {
+      // What queued up meanwhile goes to the log in writes of up to LOG_WRITE_BYTES, each
+      // before any of its lines is handled: a caller that fell behind catches up faster.
+      auto last = std::next(first);
+      std::size_t size = first->text.size();
+      while (last != received.end() && size + last->text.size() <= LOG_WRITE_BYTES) {
+        size += last++->text.size();
+      }
+      if (std::next(first) == last) {
+        (void)log.value().write(first->text);
+      } else {
+        logged.clear();
+        for (auto batch = first; batch != last; ++batch) logged += batch->text;
+        (void)log.value().write(logged);
+      }
+      for (; first != last; ++first) {
+        std::size_t start = 0;
+        for (std::size_t end : first->ends) {
+          line.assign(first->text, start, end - start);
+          on_line(line);
+          if (to_skip > 0) {
+            --to_skip;
+          } else {
+            tail.push(line);
+          }
+          start = end + 1;
+        }
+      }
     }
     received.clear();
   }

@@ -49,12 +49,8 @@ const std::array<std::string, 3>& vs_tool_dirs() {
   return dirs;
 }
 
-// PATH as text; none when it is absent or not valid UTF-8.
-std::optional<std::string> path_value() {
-  auto value = platform::get_env("PATH");
-  if (!value || !is_valid_utf8(*value)) return std::nullopt;
-  return value;
-}
+// PATH as text; none when it is absent or not Unicode text, which no search can use.
+std::optional<std::string> path_value() { return platform::get_env_text("PATH"); }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;

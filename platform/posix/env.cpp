@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kzm4/text.h"
 #include "platform/path.h"
 
 namespace platform {
@@ -20,6 +21,12 @@ std::optional<std::string> get_env(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (!value) return std::nullopt;
   return std::string(value);
+}
+
+std::optional<std::string> get_env_text(std::string_view name) {
+  auto value = get_env(name);
+  if (!value || !kzm4::is_valid_utf8(*value)) return std::nullopt;
+  return value;
 }
 
 bool set_env(std::string_view name, std::string_view value) {

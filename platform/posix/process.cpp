@@ -1,6 +1,7 @@
 // Starting child processes on POSIX with posix_spawn: no shell, each argument passed as is.
 #include "platform/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -258,8 +259,9 @@ Result<int> Child::wait() {
   return exit_code_of(status);
 }
 
-Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input) {
-  auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe});
+Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input,
+                                 ProgramLookup lookup) {
+  auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe}, lookup);
   if (!started) return started.error();
   Child& child = started.value();
 
@@ -312,6 +314,18 @@ Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view i
   if (!exit_code) return exit_code.error();
   run.exit_code = exit_code.value();
   return run;
+}
+
+std::size_t thread_count() {
+  // Each thread of the process is a folder of /proc/self/task.
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (!tasks) return 0;
+  std::size_t count = 0;
+  while (const dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(tasks);
+  return count;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../common/utf16.h"
 #include "platform/path.h"
 #include "utf16.h"
 
@@ -13,7 +14,10 @@ namespace platform {
 using win32::to_utf16;
 using win32::to_utf8;
 
-std::optional<std::string> get_env(std::string_view name) {
+namespace {
+
+// The value's UTF-16 units as the system holds them.
+std::optional<std::wstring> get_env_units(std::string_view name) {
   if (name.empty()) return std::nullopt;
   std::wstring wide_name = to_utf16(name);
   std::wstring value(128, L'\0');
@@ -24,14 +28,30 @@ std::optional<std::string> get_env(std::string_view name) {
         GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
     if (n == 0) {
       if (GetLastError() != ERROR_SUCCESS) return std::nullopt;
-      return std::string();
+      return std::wstring();
     }
     if (n < value.size()) {
       value.resize(n);
-      return to_utf8(value);
+      return value;
     }
     value.resize(n);
   }
+}
+
+}  // namespace
+
+std::optional<std::string> get_env(std::string_view name) {
+  auto value = get_env_units(name);
+  if (!value) return std::nullopt;
+  return to_utf8(*value);
+}
+
+std::optional<std::string> get_env_text(std::string_view name) {
+  auto value = get_env_units(name);
+  if (!value || has_unpaired_surrogate(std::u16string(value->begin(), value->end()))) {
+    return std::nullopt;
+  }
+  return to_utf8(*value);
 }
 
 bool set_env(std::string_view name, std::string_view value) {

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
 #include <array>
 #include <string>
 #include <thread>
@@ -233,8 +236,9 @@ Result<int> Child::wait() {
   return static_cast<int>(exit_code);
 }
 
-Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input) {
-  auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe});
+Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input,
+                                 ProgramLookup lookup) {
+  auto started = Child::start(request, {Stdio::Pipe, Stdio::Pipe, Stdio::Pipe}, lookup);
   if (!started) return started.error();
   Child& child = started.value();
 
@@ -263,6 +267,21 @@ Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view i
   if (!exit_code) return exit_code.error();
   run.exit_code = exit_code.value();
   return run;
+}
+
+std::size_t thread_count() {
+  // The snapshot holds the threads of every process.
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  const DWORD self = GetCurrentProcessId();
+  std::size_t count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == self) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
 }
 
 }  // namespace platform

@@ -298,7 +298,43 @@ TEST(ParseDecimal, RejectsEverythingElse) {
   for (std::string_view text : rejected) {
     SCOPED_TRACE(hex_of(text));
     EXPECT_EQ(parse_decimal(text), std::nullopt);
+    EXPECT_EQ(parse_decimal_float(text), std::nullopt);
   }
+}
+
+// Read as a float, the text is rounded once: a value just above the half-way point between two
+// floats goes up, where a double would first round it onto that point and the float would then
+// go to the even neighbour.
+TEST(ParseDecimalFloat, RoundsOnceToAFloat) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::string_view text;
+    float value;
+    float through_double;  // what rounding to a double first would give
+  };
+  const Case cases[] = {
+      {"1.000000059604644776390625", 1.00000012f, 1.0f},
+      {"16777217.000000001", 16777218.0f, 16777216.0f},
+      {"-16777217.000000001", -16777218.0f, -16777216.0f},
+      {"0.1", 0.1f, 0.1f},
+      {"+2.5e-3", 0.0025f, 0.0025f},
+      {"3.4028234e38", 3.4028234e38f, 3.4028234e38f},
+      {"1e39", inf, inf},
+      {"-1e39", -inf, -inf},
+      {"1e-46", 0.0f, 0.0f},
+      {"1e-45", 1e-45f, 1e-45f},
+      {"Infinity", inf, inf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const auto parsed = parse_decimal_float(c.text);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(*parsed, c.value);
+    EXPECT_EQ(static_cast<float>(*parse_decimal(c.text)), c.through_double);
+  }
+  const auto nan = parse_decimal_float("-NaN");
+  ASSERT_TRUE(nan.has_value());
+  EXPECT_TRUE(std::isnan(*nan));
 }
 
 TEST(FormatFixed6, SixDecimalsNeverAnExponent) {

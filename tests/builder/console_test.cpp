@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fake_tools.h"
+#include "platform/env.h"
+#include "test_support.h"
+
 namespace {
 
 using kzm4::builder::progress_line;
@@ -72,6 +76,50 @@ TEST(ConsoleProgress, RepeatsPrintNothing) {
             progress_line("a", 0.1f) + progress_line("b", 0.2f) + progress_line("a", 0.3f));
   EXPECT_EQ(streams.flushes, 3);
   EXPECT_EQ(progress.last_message(), "a");
+}
+
+// Standard output as the user sees it, with "<flush>" and "<read>" where those happened; the
+// answers come from a list, then end of input.
+class TranscriptStreams final : public kzm4::builder::ConsoleStreams {
+ public:
+  explicit TranscriptStreams(std::deque<std::string> answers) : answers_(std::move(answers)) {}
+  void write_out(std::string_view text) override { out += text; }
+  void write_err(std::string_view) override {}
+  void flush_out() override { out += "<flush>"; }
+  std::optional<std::string> read_line() override {
+    out += "<read>";
+    if (answers_.empty()) return std::nullopt;
+    std::string answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+  }
+  std::string out;
+
+ private:
+  std::deque<std::string> answers_;
+};
+
+// A question without a line break shows only once standard output is flushed: after the
+// question, before the answer is read.
+TEST(ConsoleQuestions, EachIsFlushedBeforeItsAnswerIsRead) {
+  kzm4::test::TempDir dir("kzm4-questions");
+  kzm4::test::PathGuard guard;
+  const std::string program = dir / "release";
+  kzm4::test::make_dirs(program);
+  ASSERT_TRUE(platform::set_env("PATH", program));
+
+  // Every tool missing: the install offer.
+  TranscriptStreams offer({"n"});
+  EXPECT_EQ(kzm4::builder::run_forgeterm({"forgeterm"}, program, offer), 2);
+  EXPECT_NE(offer.out.find("\nInstall the ones winget can handle? [y/N] <flush><read>"),
+            std::string::npos)
+      << offer.out;
+
+  // Only Visual Studio missing: the image prompt.
+  kzm4::test::install_base_tools(program);
+  TranscriptStreams image({});
+  EXPECT_EQ(kzm4::builder::run_forgeterm({"forgeterm"}, program, image), 1);
+  EXPECT_NE(image.out.find("and press Enter.\nISO: <flush><read>"), std::string::npos) << image.out;
 }
 
 }  // namespace

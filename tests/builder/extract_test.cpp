@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_tools.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "platform/process.h"
 #include "test_support.h"
 
 namespace {
@@ -459,6 +462,21 @@ TEST_F(ExtractTest, ProgressFollowsTheFolderSize) {
     EXPECT_FLOAT_EQ(sink.reports[i].fraction, expected[i].second);
   }
   EXPECT_TRUE(platform::path_exists(game_path("movies.afs")));
+}
+
+// The size poller ends with the step: once extraction is over, nothing walks game\ any more.
+TEST_F(ExtractTest, PollerEndsWithTheStep) {
+  std::string iso = image();
+  install_extractor("file game/default.xex " + XEX + "\n");
+  const std::size_t before = platform::thread_count();
+  ASSERT_GT(before, 0u);
+  ASSERT_TRUE(extract(iso).ok());
+  // It finishes the cycle it is in, 0.7 s at most; the pipe readers have ended already.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (platform::thread_count() > before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LE(platform::thread_count(), before);
 }
 
 TEST(FolderSize, SumsEveryFileBelow) {

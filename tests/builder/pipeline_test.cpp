@@ -9,6 +9,8 @@
 
 #include "fake_tools.h"
 #include "kzm4/builder/extract.h"
+#include "kzm4/builder/runner.h"
+#include "kzm4/text.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -49,6 +51,9 @@ TEST(BuildCounter, StepCountersBecomeReports) {
       {"[1.5/3] x", "Compiling 1/3  x", 0.77f},
       {"[-2/10] x", "Compiling 0/10  x", -0.2f * 0.42f + 0.56f},
       {"[1e10/1e10]   linking  ", "Compiling 4294967295/4294967295  linking", 0.98f},
+      {"[1/2] Building x[0].obj", "Compiling 1/2  Building x[0].obj", 0.5f * 0.42f + 0.56f},
+      // Read as floats straight away: through a double the first would be 16777216.
+      {"[16777217.000000001/16777218] x", "Compiling 16777218/16777218  x", 0.98f},
       {"[0/0] x", "", 0},
       {"[5/] x", "", 0},
       {"[a/b] x", "", 0},
@@ -197,6 +202,24 @@ TEST_F(BuildGameTest, FailuresOfEachStep) {
   }
 }
 
+// A kzm4retail.exe that cannot be replaced (the game is running, or it is read-only) fails the
+// build with the system's text, and the DLLs stay where they were.
+TEST_F(BuildGameTest, PlacingTheExecutableFails) {
+  kzm4::test::write_text(path_join(program, "generated/kzm4/sources.cmake"), "");
+  kzm4::test::write_text(path_join(path_join(build_dir(program), "bin"), "vantrel.dll"), "new");
+  const std::string placed = path_join(program, "kzm4retail.exe");
+  kzm4::test::write_text(placed, "the running game");
+  const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(fs_path(placed), writable, fs::perm_options::remove);
+  auto result = build();
+  fs::permissions(fs_path(placed), fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(kzm4::test::is_system_error_text(result.error().text)) << result.error().text;
+  EXPECT_EQ(kzm4::test::read_text(placed), "the running game");
+  EXPECT_FALSE(platform::path_exists(path_join(program, "vantrel.dll")));
+  EXPECT_NE(sink.messages().back(), "Done. Run KZM4Launcher.exe.");
+}
+
 TEST_F(BuildGameTest, StagingFailures) {
   kzm4::test::make_dirs(path_join(path_join(program, "assets"), "game/kzm4.xex"));
   auto staged = build();
@@ -244,16 +267,53 @@ TEST(RuntimeDlls, EveryFolderInOrderTheLastCopyWins) {
   kzm4::test::write_text(path_join(path_join(build, "sdk-bin"), "b.dll"), "sdk");
   kzm4::test::write_text(path_join(path_join(build, "bin"), "a.dll"), "bin");
   kzm4::test::write_text(path_join(path_join(build, "vantrel-sdk"), "c.Dll"), "vantrel");
+  kzm4::test::write_text(path_join(path_join(build, "ffx-bin"), "d.dll"), "ffx");
+  // A name in three folders: each later folder's copy replaces the one before.
+  kzm4::test::write_text(path_join(path_join(build, "sdk-bin"), "e.dll"), "sdk");
+  kzm4::test::write_text(path_join(path_join(build, "ffx-bin"), "e.dll"), "ffx");
+  kzm4::test::write_text(path_join(path_join(build, "ffx-bin"), "f.dll"), "ffx");
+  kzm4::test::write_text(path_join(path_join(build, "vantrel-sdk"), "f.dll"), "vantrel");
   kzm4::builder::copy_runtime_dlls(dir.path());
   EXPECT_EQ(kzm4::test::read_text(dir / "a.dll"), "bin");
   EXPECT_EQ(kzm4::test::read_text(dir / "b.dll"), "sdk");
   EXPECT_EQ(kzm4::test::read_text(dir / "c.Dll"), "vantrel");
   EXPECT_EQ(kzm4::test::read_text(dir / "Foo.DLL"), "build");
+  EXPECT_EQ(kzm4::test::read_text(dir / "d.dll"), "ffx");
+  EXPECT_EQ(kzm4::test::read_text(dir / "e.dll"), "ffx");
+  EXPECT_EQ(kzm4::test::read_text(dir / "f.dll"), "vantrel");
   EXPECT_FALSE(platform::path_exists(dir / "notes.txt"));
   EXPECT_FALSE(platform::path_exists(dir / ".dll"));
   // Never fails, also without a build folder.
   TempDir empty("kzm4-dlls-none");
   kzm4::builder::copy_runtime_dlls(empty.path());
+}
+
+// compiler.log is text: a typed path's bytes that are not UTF-8 show there as U+FFFD, and
+// everything else goes on with the path as typed.
+TEST(RunPipeline, LogStaysTextForAPathThatIsNot) {
+  TempDir dir("kzm4-log-text");
+  const std::string program = dir / "release";
+  kzm4::test::make_dirs(program);
+  kzm4::test::RecordingSink sink;
+  const std::string missing = dir / "dump\xff.iso";
+  auto result = kzm4::builder::run_pipeline(missing, program, sink);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().text, "No such file: " + missing);
+  const std::string log_file = path_join(program, "compiler.log");
+  EXPECT_EQ(kzm4::test::read_text(log_file),
+            "KZM4 compiler log\niso: " + kzm4::to_valid_utf8(missing) + "\n");
+  if (kzm4::test::on_windows()) return;  // a Windows path is always text
+
+  // The extract-xiso section's title names the image too.
+  const std::string image = dir / "disc\xff.iso";
+  kzm4::test::write_text(image, "");
+  std::string xiso = kzm4::test::install_fake_tool(program, "extract-xiso.exe");
+  kzm4::test::write_tool_script(xiso, "-x", "exit 1\n");
+  ASSERT_FALSE(kzm4::builder::run_pipeline(image, program, sink).ok());
+  auto log = kzm4::test::read_text(log_file).value_or("");
+  EXPECT_TRUE(kzm4::is_valid_utf8(log)) << log;
+  EXPECT_NE(log.find(kzm4::builder::quoted(kzm4::to_valid_utf8(image))), std::string::npos) << log;
+  ASSERT_EQ(kzm4::test::tool_calls(xiso).size(), 1u);
 }
 
 TEST(RunPipeline, CaretFolderWritesNothing) {

@@ -11,6 +11,7 @@
 #include "kzm4/builder/pipeline.h"
 #include "kzm4/builder/runner.h"
 #include "kzm4/builder/tools.h"
+#include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "release.h"
@@ -86,6 +87,24 @@ TEST(ToolCheck, CheckOnlyNeverAsksOrInstalls) {
   }
   EXPECT_TRUE(kzm4::test::tool_calls(winget).empty());
   EXPECT_FALSE(platform::path_exists(release / "compiler.log"));
+}
+
+// Options count anywhere in the argument list, the program's own name included: forgeterm
+// started by the name "--check" only checks.
+TEST(ToolCheck, TheProgramsOwnNameIsAnOptionToo) {
+  Release release;
+  release.add_base_tools();
+  kzm4::test::install_program("forgeterm", release.path(),
+                              "--check" + std::string(kzm4::test::exe_suffix()));
+  kzm4::test::PathGuard guard;
+  ASSERT_TRUE(platform::set_env("PATH", release.path()));
+  // Found by the program search, it gets the bare name as its first argument.
+  auto run = platform::run_captured({"--check", {}, "", std::nullopt}, "y\n",
+                                    platform::ProgramLookup::Search);
+  ASSERT_TRUE(run.ok()) << run.error().text;
+  EXPECT_EQ(run.value().exit_code, 0);
+  EXPECT_EQ(run.value().out, banner_with_visual_studio_missing());
+  EXPECT_EQ(run.value().err, CONTINUING);
 }
 
 TEST(ToolCheck, InstallOfferAndItsAnswers) {

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_tools.h"
 #include "kzm4/text.h"
+#include "platform/fs.h"
 #include "platform/path.h"
 #include "test_support.h"
 
@@ -17,6 +21,25 @@ using kzm4::builder::ChildCommand;
 using kzm4::builder::run_logged;
 using kzm4::test::read_text;
 using kzm4::test::TempDir;
+
+// Each line followed by a line feed, as the log holds them.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += line + "\n";
+  return out;
+}
+
+// Equal texts, or where they part: a diff of megabytes would take gtest ages.
+testing::AssertionResult same_text(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin());
+  return testing::AssertionFailure()
+         << "the texts part at byte " << at << " of " << actual.size() << " (expected "
+         << expected.size() << "): " << testing::PrintToString(actual.substr(at, 40))
+         << " instead of " << testing::PrintToString(expected.substr(at, 40));
+}
 
 class RunLoggedTest : public ::testing::Test {
  protected:
@@ -58,9 +81,7 @@ TEST_F(RunLoggedTest, LinesOfEveryEndingReachLogAndHandler) {
     std::filesystem::remove(kzm4::test::fs_path(dir / "compiler.log"));
     EXPECT_EQ(run(c.script), std::nullopt);
     EXPECT_EQ(handled, c.lines);
-    std::string body;
-    for (const auto& line : c.lines) body += line + "\n";
-    EXPECT_EQ(log(), title() + body);
+    EXPECT_EQ(log(), title() + joined(c.lines));
   }
 }
 
@@ -101,7 +122,35 @@ TEST_F(RunLoggedTest, LargeOutputOnBothStreams) {
               (line[0] == 'o' ? "out " : "err ") + std::to_string(next) + " ");
     next += 2;
   }
+  // The log holds them in the order the handler got them.
   EXPECT_EQ(log().size(), title().size() + 200000u * 61u);
+  EXPECT_TRUE(same_text(log(), title() + joined(handled)));
+}
+
+// A handler that takes its time never holds the child up: whatever the child writes meanwhile,
+// far more than the pipes hold, is taken from them and waits for the handler.
+TEST_F(RunLoggedTest, SlowHandlerNeverStallsTheChild) {
+  const std::string written = dir / "all written";
+  const long count = 200000;  // 81 bytes each: some 16 MB
+  bool child_finished = false;
+  long handled_lines = 0;
+  kzm4::test::write_tool_script(
+      tool, "go", "lines out " + std::to_string(count) + " 80\nfile " + written + " 0\n");
+  auto result = run_logged(dir.path(), {tool, {"go"}, dir.path()}, [&](const std::string& line) {
+    handled.push_back(line);
+    if (handled_lines++ > 0) return;
+    // A child held up by its full pipes never gets this far.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(child_finished = platform::path_exists(written)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_TRUE(child_finished);
+  EXPECT_EQ(handled_lines, count);
+  // What waited meanwhile reached the log whole and in order.
+  EXPECT_TRUE(same_text(log(), title() + joined(handled)));
 }
 
 // The run waits for the end of both streams, also when a grandchild still holds them.
@@ -165,6 +214,7 @@ TEST(QuotedForm, EscapesBackslashesQuotesAndControls) {
       "\"t\\tn\\n\\u{1}\"");
   EXPECT_EQ(kzm4::builder::quoted(""), "\"\"");
   EXPECT_EQ(kzm4::builder::quoted("é"), "\"é\"");
+  EXPECT_EQ(kzm4::builder::quoted("a\xff\\"), "\"a\xEF\xBF\xBD\\\\\"");
 }
 
 TEST(ErrorLines, WhatCountsAsAnError) {

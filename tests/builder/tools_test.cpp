@@ -60,6 +60,10 @@ TEST_F(ToolsTest, SearchOrderProgramFolderThenPath) {
   EXPECT_EQ(find_tool(program, "ninja.exe"), platform::path_join(other, "ninja.exe"));
   EXPECT_EQ(find_tool(program, "missing.exe"), std::nullopt);
 
+  // A PATH that is not Unicode text is searched not at all.
+  ASSERT_TRUE(kzm4::test::set_env_not_unicode("PATH", other + SEP));
+  EXPECT_EQ(find_tool(program, "ninja.exe"), std::nullopt);
+
   // The program folder wins; a folder of that name counts as well as a file.
   kzm4::test::make_dirs(platform::path_join(program, "cmake.exe"));
   EXPECT_EQ(find_tool(program, "cmake.exe"), platform::path_join(program, "cmake.exe"));
@@ -127,11 +131,10 @@ TEST_F(ToolsTest, ToolFoldersGoInFrontOfPathUnlessThere) {
     EXPECT_EQ(platform::get_env("PATH"),
               held == upper ? "a" + SEP + held : four + "a" + SEP + held);
   }
-  if (!kzm4::test::on_windows()) {
-    ASSERT_TRUE(platform::set_env("PATH", "not \xff text"));
-    kzm4::builder::add_tool_dirs_to_path(program);
-    EXPECT_EQ(platform::get_env("PATH"), four);
-  }
+  // A PATH that is not Unicode text counts as empty.
+  ASSERT_TRUE(kzm4::test::set_env_not_unicode("PATH", "not text"));
+  kzm4::builder::add_tool_dirs_to_path(program);
+  EXPECT_EQ(platform::get_env("PATH"), four);
 }
 
 TEST_F(ToolsTest, WingetInstallsThroughTheProgramSearch) {

@@ -11,8 +11,9 @@
 #include "platform/entry.h"
 #include "platform/env.h"
 
-int program_main(std::vector<std::string> args) {
+int program_main(std::vector<std::string> argv) {
   using namespace kzm4::gui;
+  const std::vector<std::string> args = platform::arguments_after_name(std::move(argv));
   if (args.size() != 4) {
     platform::write_stderr("usage: gui_probe TAB STATUS KIND LABEL\n");
     return 2;

@@ -41,6 +41,20 @@ TEST(Env, SetValuesReadBack) {
   EXPECT_FALSE(platform::set_env("", "x"));
 }
 
+// The text read gives nothing for a value that is not Unicode text; the plain read still gives
+// what the system holds.
+TEST(Env, TextReadRefusesAValueThatIsNotText) {
+  SavedVariable saved("KZM4_TEST_VALUE");
+  ASSERT_TRUE(platform::set_env("KZM4_TEST_VALUE", "é Кириллица 🎮"));
+  EXPECT_EQ(platform::get_env_text("KZM4_TEST_VALUE"), "é Кириллица 🎮");
+  ASSERT_TRUE(kzm4::test::set_env_not_unicode("KZM4_TEST_VALUE", "C:\\tools"));
+  EXPECT_EQ(platform::get_env_text("KZM4_TEST_VALUE"), std::nullopt);
+  auto raw = platform::get_env("KZM4_TEST_VALUE");
+  ASSERT_TRUE(raw.has_value());
+  EXPECT_TRUE(raw->starts_with("C:\\tools"));
+  EXPECT_EQ(platform::get_env_text("KZM4_TEST_NEVER_SET_ANYWHERE"), std::nullopt);
+}
+
 TEST(Env, ProgramFolderHoldsTheTestProgram) {
   std::string folder = platform::program_folder();
   ASSERT_FALSE(folder.empty());

@@ -10,7 +10,8 @@
 #include "platform/console.h"
 #include "platform/entry.h"
 
-int program_main(std::vector<std::string> args) {
+int program_main(std::vector<std::string> argv) {
+  const std::vector<std::string> args = platform::arguments_after_name(std::move(argv));
   int exit_code = 0;
   if (!args.empty()) {
     std::from_chars(args[0].data(), args[0].data() + args[0].size(), exit_code);

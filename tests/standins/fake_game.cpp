@@ -8,7 +8,8 @@
 #include "platform/path.h"
 
 // Writes fake_game_record.json next to the program.
-int program_main(std::vector<std::string> args) {
+int program_main(std::vector<std::string> argv) {
+  const std::vector<std::string> args = platform::arguments_after_name(std::move(argv));
   nlohmann::json record;
   record["args"] = args;
   auto cwd = std::filesystem::current_path().u8string();

@@ -128,7 +128,8 @@ void record(const std::string& own, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int program_main(std::vector<std::string> args) {
+int program_main(std::vector<std::string> argv) {
+  const std::vector<std::string> args = platform::arguments_after_name(std::move(argv));
   const std::string self = platform::program_file();
   record(self, args);
 

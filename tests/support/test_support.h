@@ -53,6 +53,10 @@ std::string install_program(std::string_view base_name, std::string_view folder,
 // "{message} (os error {code})": a message not ending in white space, and a decimal code.
 bool is_system_error_text(std::string_view text);
 
+// Sets the variable to `text` followed by what no Unicode text holds: the byte 0xFF on POSIX,
+// an unpaired surrogate on Windows.
+bool set_env_not_unicode(std::string_view name, std::string_view text);
+
 // Restores PATH when a test is done with it.
 class PathGuard {
  public:

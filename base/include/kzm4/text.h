@@ -32,6 +32,8 @@ std::string pad_right(std::string_view text, std::size_t width);
 // Strict decimal: optional sign, digits with optional fraction and exponent, or inf, infinity,
 // nan in any case; nothing around it. Too large a magnitude gives infinity.
 std::optional<double> parse_decimal(std::string_view text);
+// The same form read as a 32-bit float, rounded once to it (never through a double first).
+std::optional<float> parse_decimal_float(std::string_view text);
 // Fixed notation with six decimals, rounded to nearest; "inf", "-inf" and "NaN".
 std::string format_fixed6(double value);
 

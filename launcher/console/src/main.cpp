@@ -6,5 +6,6 @@
 
 int program_main(std::vector<std::string> args) {
   kzm4::console::ProcessConsoleIo io;
-  return kzm4::console::run_launcher(std::move(args), platform::program_folder(), io);
+  return kzm4::console::run_launcher(platform::arguments_after_name(std::move(args)),
+                                     platform::program_folder(), io);
 }

@@ -4,7 +4,18 @@
 #include <string>
 #include <vector>
 
-// A program's work, given the arguments after the program's name as UTF-8 texts; returns the
-// exit code. Each program defines it once and links the library kzm4_entry, whose entry point
-// (main on POSIX; wmain on Windows, where the C runtime splits the wide command line) calls it.
+// A program's work, given its whole argument list as UTF-8 texts, the program's own name first
+// (the list may be empty); returns the exit code. Each program defines it once and links the
+// library kzm4_entry, whose entry point (main on POSIX; wmain on Windows, where the C runtime
+// splits the wide command line) calls it.
 int program_main(std::vector<std::string> args);
+
+namespace platform {
+
+// The arguments after the program's own name.
+inline std::vector<std::string> arguments_after_name(std::vector<std::string> args) {
+  if (!args.empty()) args.erase(args.begin());
+  return args;
+}
+
+}  // namespace platform

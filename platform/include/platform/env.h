@@ -7,7 +7,12 @@
 
 namespace platform {
 
+// The value as the system holds it: bytes on POSIX; on Windows UTF-8, an unpaired surrogate
+// becoming U+FFFD.
 std::optional<std::string> get_env(std::string_view name);
+// The value when it is Unicode text; none when the variable is absent or its value is not text
+// (bytes that are not UTF-8 on POSIX, an unpaired surrogate on Windows).
+std::optional<std::string> get_env_text(std::string_view name);
 // Sets the variable for this process and the children it starts afterwards.
 bool set_env(std::string_view name, std::string_view value);
 

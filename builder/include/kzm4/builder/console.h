@@ -45,7 +45,8 @@ class ConsoleProgress final : public ProgressSink {
 // The line print_progress writes for a message: "\r{:>3}%  {:<100}" with the cut message.
 std::string progress_line(std::string_view message, float fraction);
 
-// The whole program, given the arguments after the program's name. Returns the exit code.
+// The whole program, given its whole argument list, the program's own name first: an option
+// counts wherever it stands. Returns the exit code.
 int run_forgeterm(const std::vector<std::string>& args, std::string_view program_folder,
                   ConsoleStreams& streams);
 

@@ -17,9 +17,6 @@ namespace kzm4::builder {
 inline constexpr std::size_t TAIL_CAPACITY = 40;
 inline constexpr std::size_t EXCERPT_LINES = 12;
 inline constexpr std::size_t READ_BUFFER_SIZE = 8192;
-// Line bytes that may wait between the pipe readers and the caller before a reader waits:
-// the output of a child of any size never grows memory past this.
-inline constexpr std::size_t LINE_QUEUE_BYTES = 8u << 20;
 
 struct ChildCommand {
   std::string program;
@@ -33,7 +30,7 @@ using LineHandler = std::function<void(const std::string&)>;
 // The last lines of one child's output, oldest first.
 class OutputTail {
  public:
-  void push(std::string line);
+  void push(std::string_view line);
   // The last error lines, or the last lines when there is none, joined with line feeds.
   std::string excerpt() const;
   const std::deque<std::string>& lines() const { return lines_; }
@@ -44,7 +41,8 @@ class OutputTail {
 
 bool is_error_line(std::string_view line);
 
-// The text in double quotes, backslashes and quotes escaped, control characters spelled out.
+// The text in double quotes, backslashes and quotes escaped, control characters spelled out,
+// bytes that are not UTF-8 replaced by U+FFFD.
 std::string quoted(std::string_view text);
 // The program and each argument quoted, separated by one space.
 std::string quoted_command(const ChildCommand& command);
@@ -63,9 +61,15 @@ void log_section(std::string_view program_folder, std::string_view note);
 template <class T>
 class Channel;
 
+// The lines of one read of a pipe, as the log takes them: each line followed by a line feed.
+struct LineBatch {
+  std::string text;
+  std::vector<std::size_t> ends;  // where each line's line feed lies in `text`
+};
+
 // The body of each pipe-reader thread: sends every line of the stream, each invalid UTF-8
 // sequence replaced by U+FFFD, until the stream ends; then lets go of its end of the channel.
-void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<std::string>> lines);
+void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<LineBatch>> lines);
 
 // Ends the program at once, after one line on standard error: for what it cannot go on without.
 [[noreturn]] void fatal(std::string_view what);
