@@ -34,6 +34,14 @@ class GuiFixture : public ::testing::Test {
     app->picker = [](const platform::PickRequest&) { return std::optional<std::string>(); };
     h.step(*app, 3);
   }
+  // Every widget there is: a build, a developer executable and a known monitor size.
+  void start_with_everything(Size monitor) {
+    make_build();
+    start();
+    app->config.dev_exe = "dev.exe";
+    h.frame().set_monitor_size(monitor);
+    frames(2);
+  }
   void frames(int n = 1) { h.step(*app, n); }
   void click(WidgetKind kind, std::string_view label, int nth = 0) {
     ASSERT_TRUE(h.click(*app, kind, label, nth)) << "no widget " << label;

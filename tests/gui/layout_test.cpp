@@ -132,13 +132,7 @@ std::vector<Setting> rows_of(std::vector<Setting> group, bool advanced) {
 
 class LayoutTest : public GuiFixture {
  protected:
-  void SetUp() override {
-    make_build();
-    start();
-    app->config.dev_exe = "dev.exe";
-    h.frame().set_monitor_size(Size{1920, 1080});
-    frames(2);
-  }
+  void SetUp() override { start_with_everything(Size{1920, 1080}); }
   Walk walk(std::string_view region) { return Walk(h.widgets(), region); }
   void open_advanced() {
     click(K::Header, "Advanced");

@@ -27,13 +27,7 @@ const Setting& setting(std::string_view key) {
 
 class TextsTest : public GuiFixture {
  protected:
-  void SetUp() override {
-    make_build();
-    start();
-    app->config.dev_exe = "dev.exe";
-    h.frame().set_monitor_size(Size{2560, 1440});
-    frames(2);
-  }
+  void SetUp() override { start_with_everything(Size{2560, 1440}); }
   // The hover text that ImGui drew while the mouse rests on the widget.
   std::string hover_of(K kind, std::string_view label, int nth = 0) {
     auto all = h.find_all(kind, label);
