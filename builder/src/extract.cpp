@@ -119,7 +119,9 @@ platform::Result<std::string> extract_iso(std::string_view image, std::string_vi
   }
   if (!platform::path_exists(image)) return platform::Error{"No such file: " + std::string(image)};
   // game\ is cleared next: the player's own file must not go with it, however it is spelt.
-  if (platform::clearing_reaches(game, image)) {
+  auto reaches = platform::clearing_reaches(game, image);
+  if (!reaches) return reaches.error();
+  if (reaches.value()) {
     return platform::Error{std::string(image) +
                            " is inside game\\, which is cleared before extracting; move it "
                            "elsewhere first."};

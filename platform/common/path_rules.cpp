@@ -27,6 +27,8 @@ struct Parsed {
   std::vector<Component> components;
 };
 
+constexpr std::string_view VERBATIM_PREFIX = "\\\\?\\";
+
 bool is_win_separator(char c) { return c == '\\' || c == '/'; }
 bool is_posix_separator(char c) { return c == '/'; }
 
@@ -36,17 +38,38 @@ bool is_bare_drive(std::string_view path) {
   return path.size() == 2 && is_ascii_letter(path[0]) && path[1] == ':';
 }
 
-// The length of a Windows prefix: "C:" or a UNC "\\server\share" (either separator).
+bool is_drive_at(std::string_view path, size_t at) {
+  return path.size() >= at + 2 && is_ascii_letter(path[at]) && path[at + 1] == ':';
+}
+
+// The end of the component that starts at `at`.
+size_t component_end(std::string_view path, size_t at, bool (*is_separator)(char)) {
+  while (at < path.size() && !is_separator(path[at])) ++at;
+  return at;
+}
+
+bool is_backslash(char c) { return c == '\\'; }
+
+// "server\share" from `at` on: the end of the share.
+size_t server_share_end(std::string_view path, size_t at, bool (*is_separator)(char)) {
+  size_t i = component_end(path, at, is_separator);
+  if (i < path.size()) i = component_end(path, i + 1, is_separator);
+  return i;
+}
+
+// The length of a Windows prefix: "C:", a UNC "\\server\share" (either separator), or a
+// verbatim one, whose parts only a backslash separates: "\\?\C:", "\\?\UNC\server\share" or
+// "\\?\" with one component (a volume name).
 size_t win_prefix_length(std::string_view path) {
-  if (path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':') return 2;
+  if (is_drive_at(path, 0)) return 2;
+  if (path.starts_with(VERBATIM_PREFIX)) {
+    const size_t at = VERBATIM_PREFIX.size();
+    if (is_drive_at(path, at)) return at + 2;
+    if (path.substr(at).starts_with("UNC\\")) return server_share_end(path, at + 4, is_backslash);
+    return component_end(path, at, is_backslash);
+  }
   if (path.size() >= 2 && is_win_separator(path[0]) && is_win_separator(path[1])) {
-    size_t i = 2;
-    while (i < path.size() && !is_win_separator(path[i])) ++i;  // server
-    if (i < path.size()) {
-      ++i;
-      while (i < path.size() && !is_win_separator(path[i])) ++i;  // share
-    }
-    return i;
+    return server_share_end(path, 2, is_win_separator);
   }
   return 0;
 }
@@ -76,6 +99,8 @@ Parsed parse_body(std::string_view path, size_t prefix_length) {
 }
 
 Parsed parse_win(std::string_view path) {
+  if (path.starts_with(VERBATIM_PREFIX))
+    return parse_body<is_backslash>(path, win_prefix_length(path));
   return parse_body<is_win_separator>(path, win_prefix_length(path));
 }
 
@@ -133,6 +158,19 @@ std::optional<std::string> stem(std::string_view path) { return stem_of(file_nam
 
 std::optional<std::string> extension(std::string_view path) {
   return extension_of(file_name(path));
+}
+
+std::string verbatim(std::string_view full) {
+  if (full.starts_with(VERBATIM_PREFIX)) return std::string(full);
+  if (full.starts_with("\\\\.\\"))
+    return std::string(VERBATIM_PREFIX) + std::string(full.substr(4));
+  if (is_drive_at(full, 0) && full.size() > 2 && is_win_separator(full[2])) {
+    return std::string(VERBATIM_PREFIX) + std::string(full);
+  }
+  if (full.size() > 2 && is_win_separator(full[0]) && is_win_separator(full[1])) {
+    return std::string(VERBATIM_PREFIX) + "UNC\\" + std::string(full.substr(2));
+  }
+  return std::string(full);
 }
 
 }  // namespace win_path

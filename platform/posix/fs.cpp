@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "../common/clearing_check.h"
 #include "platform/error.h"
 #include "platform/path.h"
 
@@ -81,50 +82,48 @@ Result<std::uint64_t> file_size(std::string_view path) {
 
 namespace {
 
-struct Identity {
-  dev_t device;
-  ino_t inode;
-};
-
-std::optional<Identity> identity_of(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return Identity{st.st_dev, st.st_ino};
+clearing::Identity identity_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::optional<std::string> real_path(const std::string& path) {
-  char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
-  if (!real) return std::nullopt;
-  std::string out(real);
-  std::free(real);
-  return out;
-}
-
-// Whether the real (link-free) path is `folder` or one of the folders above it is.
-bool real_path_within(const std::string& real, const Identity& folder) {
-  for (std::optional<std::string> at = real; at; at = posix_path::parent(*at)) {
-    auto id = identity_of(*at);
-    if (id && id->device == folder.device && id->inode == folder.inode) return true;
+class PosixResolver final : public clearing::Resolver {
+ public:
+  Result<clearing::Identity> identity(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return error_of(errno);
+    return identity_of(st);
   }
-  return false;
-}
+  Result<std::string> real_path(const std::string& path) override {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return error_of(errno);
+    std::string out(real);
+    std::free(real);
+    return out;
+  }
+  Result<bool> is_link(const std::string& path) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return error_of(errno);
+    return S_ISLNK(st.st_mode);
+  }
+  std::optional<std::string> parent(const std::string& path) override {
+    return posix_path::parent(path);
+  }
+  std::optional<std::string> file_name(const std::string& path) override {
+    return posix_path::file_name(path);
+  }
+};
 
 }  // namespace
 
-bool clearing_reaches(std::string_view folder, std::string_view path) {
-  auto cleared = identity_of(std::string(folder));
-  if (!cleared) return false;
-  std::string absolute = absolute_path(path);
-  if (auto target = real_path(absolute); target && real_path_within(*target, *cleared)) {
-    return true;
-  }
-  // A link that lies in the folder goes with it, whatever it leads to.
+Result<bool> clearing_reaches(std::string_view folder, std::string_view path) {
   struct stat st;
-  if (::lstat(absolute.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-  auto holder = posix_path::parent(absolute);
-  if (!holder) return false;
-  auto real_holder = real_path(*holder);
-  return real_holder && real_path_within(*real_holder, *cleared);
+  if (::stat(std::string(folder).c_str(), &st) != 0) {
+    // Nothing is cleared where there is no folder.
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return error_of(errno);
+  }
+  PosixResolver system;
+  return clearing::reaches(system, identity_of(st), absolute_path(path));
 }
 
 Result<std::string> read_file(std::string_view path) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../common/tree_removal.h"
+#include "full_path.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -163,7 +164,14 @@ class Win32Tree final : public tree_removal::FileSystem {
 
 Status remove_tree(std::string_view path) {
   Win32Tree tree;
-  return tree_removal::remove_tree(tree, std::string(path));
+  // Verbatim all the way down: an entry named "B." or "...." must not name "B" or its folder.
+  return tree_removal::remove_tree(tree, verbatim_full_path(path));
+}
+
+std::string verbatim_full_path(std::string_view path) {
+  // GetFullPathNameW would fold and trim a verbatim path under wine; it is full already.
+  if (path.starts_with("\\\\?\\")) return std::string(path);
+  return win_path::verbatim(absolute_path(path));
 }
 
 std::string absolute_path(std::string_view path) {

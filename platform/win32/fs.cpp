@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "../common/clearing_check.h"
+#include "full_path.h"
 #include "platform/error.h"
 #include "platform/path.h"
 #include "utf16.h"
@@ -95,60 +97,73 @@ Result<std::uint64_t> file_size(std::string_view path) {
 
 namespace {
 
-struct Identity {
-  DWORD volume;
-  DWORD index_high;
-  DWORD index_low;
-  bool operator==(const Identity&) const = default;
-};
-
-std::optional<Identity> identity_of(std::string_view path) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!query(path, info)) return std::nullopt;
-  return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
 // Where the open file lies, links and junctions resolved and long names in place of short
-// ones, as "\\?\C:\..." or "\\?\UNC\...".
-std::optional<std::string> final_path(HANDLE h) {
+// ones, as "\\?\C:\..." or "\\?\UNC\...". Some file systems cannot say, and wine cannot for a
+// long path.
+Result<std::string> final_path(HANDLE h) {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return std::nullopt;
+    if (n == 0) return last_error();
     if (n < buffer.size()) {
       buffer.resize(n);
       return win32::to_utf8(buffer);
     }
-    buffer.resize(n);
+    // Too small: n is the size needed. A size that does not grow would loop for ever.
+    if (n <= buffer.size() || n > 32768 * 4) return error_of(ERROR_BUFFER_OVERFLOW);
+    buffer.assign(n, L'\0');
   }
 }
 
-// Whether the real path is `folder` or one of the folders above it is.
-bool real_path_within(const std::string& real, const Identity& folder) {
-  for (std::optional<std::string> at = real; at; at = win_path::parent(*at)) {
-    if (identity_of(*at) == folder) return true;
-  }
-  return false;
+// The identity of what the path names, links followed; 0 or the system's error code.
+DWORD identity_of(const std::string& path, clearing::Identity& id) {
+  Handle h(open_for_metadata(path));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return GetLastError();
+  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return 0;
 }
+
+class Win32Resolver final : public clearing::Resolver {
+ public:
+  Result<clearing::Identity> identity(const std::string& path) override {
+    clearing::Identity id;
+    if (DWORD code = identity_of(path, id)) return error_of(code);
+    return id;
+  }
+  Result<std::string> real_path(const std::string& path) override {
+    Handle h(open_for_metadata(path));
+    if (!h.valid()) return last_error();
+    return final_path(h.get());
+  }
+  // The attributes by name mark a link: a handle opened on the link itself would do on Windows,
+  // but wine's follows a link to a folder.
+  Result<bool> is_link(const std::string& path) override {
+    DWORD attributes = GetFileAttributesW(to_utf16(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
+  std::optional<std::string> parent(const std::string& path) override {
+    return win_path::parent(path);
+  }
+  std::optional<std::string> file_name(const std::string& path) override {
+    return win_path::file_name(path);
+  }
+};
 
 }  // namespace
 
-bool clearing_reaches(std::string_view folder, std::string_view path) {
-  auto cleared = identity_of(folder);
-  if (!cleared) return false;
-  {
-    Handle target(open_for_metadata(path));
-    if (!target.valid()) return false;
-    auto real = final_path(target.get());
-    if (real && real_path_within(*real, *cleared)) return true;
+Result<bool> clearing_reaches(std::string_view folder, std::string_view path) {
+  // Verbatim full paths: the check then sees each folder as it is named, whatever its length.
+  clearing::Identity cleared;
+  if (DWORD code = identity_of(verbatim_full_path(folder), cleared)) {
+    // Nothing is cleared where there is no folder.
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+    return error_of(code);
   }
-  // The entry itself: a link or junction that lies in the folder goes with it.
-  Handle entry(open_for_metadata(path, FILE_FLAG_OPEN_REPARSE_POINT));
-  if (!entry.valid()) return false;
-  auto real = final_path(entry.get());
-  auto holder = real ? win_path::parent(*real) : std::nullopt;
-  return holder && real_path_within(*holder, *cleared);
+  Win32Resolver system;
+  return clearing::reaches(system, cleared, verbatim_full_path(path));
 }
 
 Result<std::string> read_file(std::string_view path) {

@@ -32,16 +32,7 @@ const std::string XEX = std::to_string(USA_REV1_XEX_SIZE);
 const std::string INSIDE_GAME =
     " is inside game\\, which is cleared before extracting; move it elsewhere first.";
 
-// A link at `at` to `target`; false where links cannot be made (wine, Windows without rights).
-bool make_link(const std::string& target, const std::string& at) {
-  std::error_code ec;
-  if (fs::is_directory(fs_path(target))) {
-    fs::create_directory_symlink(fs_path(target), fs_path(at), ec);
-  } else {
-    fs::create_symlink(fs_path(target), fs_path(at), ec);
-  }
-  return !ec;
-}
+using kzm4::test::make_link;
 
 // A sparse file of that size, parents created.
 void make_file(const std::string& path, std::uintmax_t size) {
@@ -142,46 +133,76 @@ TEST_F(ExtractTest, RefusalsBeforeGameIsTouched) {
   EXPECT_TRUE(sink.reports.empty());
 }
 
-// The player's image spelt through links on either side of game\ is still inside it. The
-// program folder comes resolved (from the running executable), the image as the player typed it.
+// The player's image spelt through links on either side of game\ is still inside it, and so is
+// a path through a link that clearing removes. The program folder comes resolved (from the
+// running executable), the image as the player typed it.
 TEST_F(ExtractTest, ImageInsideGameThroughLinksIsRefused) {
   kzm4::test::write_text(game_path("mine.iso"), "player's own");
   kzm4::test::make_dirs(game_path("sub"));
-  kzm4::test::write_text(dir / "outside.iso", "player's own");
+  kzm4::test::write_text(dir / "outside/disc.iso", "player's own");
   if (!make_link(program, dir / "release-link")) GTEST_SKIP() << "no symbolic links here";
   ASSERT_TRUE(make_link(game_path(""), dir / "game-link"));
   ASSERT_TRUE(make_link(game_path("sub"), dir / "sub-link"));
-  ASSERT_TRUE(make_link(game_path("mine.iso"), dir / "mine-link.iso"));
-  ASSERT_TRUE(make_link(dir / "outside.iso", game_path("outside-link.iso")));
+  ASSERT_TRUE(make_link(dir / "outside", game_path("dlink")));
   const std::string up = platform::path_join("..", "mine.iso");
-  const std::string cases[] = {
+  std::vector<std::string> cases = {
       platform::path_join(platform::path_join(dir / "release-link", "game"), "mine.iso"),
       platform::path_join(dir / "game-link", "mine.iso"),
-      platform::path_join(dir / "sub-link", up),
-      dir / "mine-link.iso",          // the link's target would go
-      game_path("outside-link.iso"),  // the link would go, and the tool would find nothing
+      // The link would go, and the tool would be handed a path that leads nowhere.
+      platform::path_join(game_path("dlink"), "disc.iso"),
   };
+  // Windows folds the ".." before it follows the link.
+  if (!kzm4::test::on_windows()) cases.push_back(platform::path_join(dir / "sub-link", up));
+  // Links to files (not under wine): the link's target would go; the link would go.
+  if (make_link(game_path("mine.iso"), dir / "mine-link.iso")) {
+    cases.push_back(dir / "mine-link.iso");
+    ASSERT_TRUE(make_link(dir / "outside/disc.iso", game_path("outside-link.iso")));
+    cases.push_back(game_path("outside-link.iso"));
+  }
   for (const std::string& image : cases) {
     SCOPED_TRACE(image);
     auto result = extract(image);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().text, image + INSIDE_GAME);
   }
-  // Relative, with the ".." after the link.
-  fs::path old_cwd = fs::current_path();
-  fs::current_path(fs_path(dir.path()));
-  auto relative = extract(platform::path_join("sub-link", up));
-  fs::current_path(old_cwd);
-  ASSERT_FALSE(relative.ok());
-  EXPECT_EQ(relative.error().text, platform::path_join("sub-link", up) + INSIDE_GAME);
+  if (!kzm4::test::on_windows()) {
+    // Relative, with the ".." after the link.
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(fs_path(dir.path()));
+    auto relative = extract(platform::path_join("sub-link", up));
+    fs::current_path(old_cwd);
+    ASSERT_FALSE(relative.ok());
+    EXPECT_EQ(relative.error().text, platform::path_join("sub-link", up) + INSIDE_GAME);
+  }
   EXPECT_EQ(kzm4::test::read_text(game_path("mine.iso")), "player's own");
-  EXPECT_EQ(kzm4::test::read_text(dir / "outside.iso"), "player's own");
+  EXPECT_EQ(kzm4::test::read_text(dir / "outside/disc.iso"), "player's own");
+  EXPECT_TRUE(platform::is_directory(game_path("dlink")));
+  EXPECT_TRUE(sink.reports.empty());
 
   // A link that leads elsewhere from outside game\ is no reason to refuse.
   make_file(dir / "dump/default.xex", USA_REV1_XEX_SIZE);
   ASSERT_TRUE(make_link(dir / "dump", dir / "dump-link"));
   auto copied = extract(platform::path_join(dir / "dump-link", "default.xex"));
   EXPECT_TRUE(copied.ok()) << copied.error().text;
+}
+
+// A release folder deeper than MAX_PATH, where the system cannot give final paths (wine): the
+// folders of the path decide, and nothing is deleted.
+TEST_F(ExtractTest, ImageInsideAGameFolderDeeperThanMaxPathIsRefused) {
+  std::string deep = dir.path();
+  while (deep.size() < 300) deep = platform::path_join(deep, std::string(40, 'd'));
+  program = platform::path_join(deep, "release");
+  const std::string image = game_path("disc.iso");
+  kzm4::test::write_text(image, "player's own");
+  kzm4::test::write_text(game_path("a/b/disc.iso"), "player's own");
+  for (const std::string& inside : {image, game_path("a/b/disc.iso")}) {
+    SCOPED_TRACE(inside);
+    auto result = extract(inside);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, inside + INSIDE_GAME);
+    EXPECT_EQ(kzm4::test::read_text(inside), "player's own");
+  }
+  EXPECT_TRUE(sink.reports.empty());
 }
 
 // The other spellings of one folder on Windows: the "\\?\" form, and another drive letter (under
@@ -245,14 +266,18 @@ TEST_F(ExtractTest, BareDefaultXexIsCheckedAndCopied) {
 TEST_F(ExtractTest, ClearingNeverFollowsLinks) {
   kzm4::test::write_text(dir / "outside/precious.txt", "keep");
   kzm4::test::make_dirs(game_path(""));
-  std::error_code ec;
-  fs::create_directory_symlink(fs_path(dir / "outside"), fs_path(game_path("link")), ec);
-  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  if (!make_link(dir / "outside", game_path("link"))) GTEST_SKIP() << "no symbolic links here";
   std::string xex = dir / "dump/default.xex";
   make_file(xex, USA_REV1_XEX_SIZE);
-  ASSERT_TRUE(extract(xex).ok());
+  auto result = extract(xex);
   EXPECT_EQ(kzm4::test::read_text(dir / "outside/precious.txt"), "keep");
-  EXPECT_FALSE(platform::path_exists(game_path("link")));
+  if (kzm4::test::folder_links_removable()) {
+    ASSERT_TRUE(result.ok()) << result.error().text;
+    EXPECT_FALSE(platform::path_exists(game_path("link")));
+  } else {
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(result.error().text.starts_with("cannot clear game\\: ")) << result.error().text;
+  }
 }
 
 // Folders nested deeper than a path may be long, made one level at a time from inside: no call
@@ -338,7 +363,7 @@ TEST_F(ExtractTest, RelativeImagePathReachesTheToolAbsolute) {
   std::vector<std::string> relatives = {platform::path_join("dump", "image.iso")};
   // A ".." after a link leads to the parent of the link's target, not back to the link's folder.
   kzm4::test::make_dirs(dir / "dump/sub");
-  if (make_link(dir / "dump/sub", dir / "sub-link")) {
+  if (!kzm4::test::on_windows() && make_link(dir / "dump/sub", dir / "sub-link")) {
     relatives.push_back(platform::path_join("sub-link", platform::path_join("..", "image.iso")));
   }
   for (const std::string& relative : relatives) {

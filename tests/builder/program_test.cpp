@@ -385,14 +385,14 @@ TEST(Build, ImageInsideGameThroughALinkIsRefused) {
   Release release;
   release.add_build_kit();
   std::string inside = release.make_file("game/mine.iso", 10);
-  std::error_code ec;
-  fs::create_directory_symlink(kzm4::test::fs_path(release.path()),
-                               kzm4::test::fs_path(release / "release-link"), ec);
-  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
-  const std::string through_link = path_join(release / "release-link", "game");
+  kzm4::test::TempDir links("kzm4-links");
+  if (!kzm4::test::make_link(release.path(), links / "release-link")) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  const std::string through_link = path_join(links / "release-link", "game");
   const std::string image = path_join(through_link, "mine.iso");
   auto run = release.run_as(
-      path_join(release / "release-link", "forgeterm" + std::string(kzm4::test::exe_suffix())),
+      path_join(links / "release-link", "forgeterm" + std::string(kzm4::test::exe_suffix())),
       {"--iso", image});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, std::string(CONTINUING) + "\n\n" + image +

@@ -125,25 +125,57 @@ TEST_F(FoldersTest, RemoveTreeRemovesLinksAsLinks) {
   write_text(dir / "outside/keep.txt", "keep");
   write_text(dir / "tree/a/b/file.txt", "x");
   write_text(dir / "tree/top.txt", "y");
-  std::error_code ec;
-  fs::create_directory_symlink(fs_path(dir / "outside"), fs_path(dir / "tree/a/link"), ec);
-  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
-  fs::create_symlink(fs_path(dir / "outside/keep.txt"), fs_path(dir / "tree/file-link"), ec);
-  ASSERT_FALSE(ec);
-  EXPECT_EQ(platform::remove_tree(dir / "tree"), std::nullopt);
-  EXPECT_FALSE(platform::path_exists(dir / "tree"));
+  if (!kzm4::test::make_link(dir / "outside", dir / "tree/a/link")) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  const bool file_link = kzm4::test::make_link(dir / "outside/keep.txt", dir / "tree/file-link");
+  auto removed = platform::remove_tree(dir / "tree");
+  // Nothing the links lead to is touched, whatever the system can do with the links.
   EXPECT_EQ(read_text(dir / "outside/keep.txt"), "keep");
+  if (kzm4::test::folder_links_removable()) {
+    EXPECT_EQ(removed, std::nullopt);
+    EXPECT_FALSE(platform::path_exists(dir / "tree"));
+  } else {
+    ASSERT_NE(removed, std::nullopt);
+    EXPECT_TRUE(kzm4::test::is_system_error_text(removed->text)) << removed->text;
+  }
+  if (file_link) {
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fs_path(dir / "tree/file-link"))));
+  }
 
   // A tree that is itself a link: the link goes, the folder it names stays.
-  fs::create_directory_symlink(fs_path(dir / "outside"), fs_path(dir / "game"), ec);
-  ASSERT_FALSE(ec);
-  EXPECT_EQ(platform::remove_tree(dir / "game"), std::nullopt);
-  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fs_path(dir / "game"))));
+  ASSERT_TRUE(kzm4::test::make_link(dir / "outside", dir / "game"));
+  removed = platform::remove_tree(dir / "game");
   EXPECT_EQ(read_text(dir / "outside/keep.txt"), "keep");
+  if (kzm4::test::folder_links_removable()) {
+    EXPECT_EQ(removed, std::nullopt);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(fs_path(dir / "game"))));
+  }
 
   auto missing = platform::remove_tree(dir / "missing");
   ASSERT_NE(missing, std::nullopt);
   EXPECT_TRUE(kzm4::test::is_system_error_text(missing->text));
+}
+
+// Names that Windows trims or folds unless the path is verbatim: each is removed as it stands,
+// and nothing beside the tree goes with it.
+TEST_F(FoldersTest, RemoveTreeTakesNamesAsTheyStand) {
+  // Made through verbatim paths on Windows, where "B." would otherwise name "B".
+  auto exact = [&](std::string_view rel) {
+    std::string path = dir / rel;
+    return kzm4::test::on_windows() ? platform::win_path::verbatim(path) : path;
+  };
+  write_text(dir / "game/B", "b");
+  write_text(dir / "keep.txt", "keep");
+  ASSERT_EQ(platform::write_file(exact("game/B."), "b."), std::nullopt);
+  ASSERT_EQ(platform::create_folders(exact("game/C ")), std::nullopt);
+  ASSERT_EQ(platform::write_file(platform::path_join(exact("game/C "), "f.txt"), "f"),
+            std::nullopt);
+  ASSERT_EQ(platform::create_folders(platform::path_join(exact("game/sub"), "....")), std::nullopt);
+  ASSERT_EQ(platform::list_folder(exact("game")).value().size(), 4u);
+  EXPECT_EQ(platform::remove_tree(dir / "game"), std::nullopt);
+  EXPECT_FALSE(platform::path_exists(exact("game")));
+  EXPECT_EQ(read_text(dir / "keep.txt"), "keep");
 }
 
 TEST_F(FoldersTest, AbsolutePathPutsTheCurrentFolderInFront) {
@@ -159,9 +191,10 @@ TEST_F(FoldersTest, AbsolutePathPutsTheCurrentFolderInFront) {
 TEST_F(FoldersTest, AbsolutePathAfterALinkNamesTheSameFile) {
   write_text(dir / "real/disc.iso", "disc");
   kzm4::test::make_dirs(dir / "real/sub");
-  std::error_code ec;
-  fs::create_directory_symlink(fs_path(dir / "real/sub"), fs_path(dir / "link"), ec);
-  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  if (kzm4::test::on_windows()) GTEST_SKIP() << "Windows folds \"..\" before it follows a link";
+  if (!kzm4::test::make_link(dir / "real/sub", dir / "link")) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
   fs::path old_cwd = fs::current_path();
   fs::current_path(fs_path(dir.path()));
   std::string absolute = platform::absolute_path("link/../disc.iso");
@@ -186,26 +219,61 @@ TEST(PathIsWithin, ComparesTextByComponents) {
             kzm4::test::on_windows());
 }
 
+struct ClearingCase {
+  std::string folder, path;
+  bool reaches;
+};
+
+void expect_clearing(const std::vector<ClearingCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " by clearing " + c.folder);
+    auto reaches = platform::clearing_reaches(c.folder, c.path);
+    ASSERT_TRUE(reaches.ok()) << reaches.error().text;
+    EXPECT_EQ(reaches.value(), c.reaches);
+  }
+}
+
 TEST_F(FoldersTest, ClearingReachesWhatLiesInTheFolder) {
   write_text(dir / "game/sub/disc.iso", "a");
+  write_text(dir / "game/a/b/disc.iso", "a");
   write_text(dir / "game2/disc.iso", "b");
-  struct Case {
-    std::string folder, path;
-    bool reaches;
-  } cases[] = {
+  expect_clearing({
       {dir / "game", dir / "game/sub/disc.iso", true},
+      {dir / "game", dir / "game/a/b/disc.iso", true},
       {dir / "game", dir / "game/sub/../sub", true},
       {dir / "game", dir / "game", true},
       {dir / "game/sub", dir / "game/sub/../sub/disc.iso", true},
+      {dir / "game", dir / "game/missing.iso", true},  // the path goes through game/
       {dir / "game", dir / "game2/disc.iso", false},
       {dir / "game/sub", dir / "game", false},
       {dir / "missing", dir / "game/sub/disc.iso", false},
-      {dir / "game", dir / "game/missing.iso", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path + " by clearing " + c.folder);
-    EXPECT_EQ(platform::clearing_reaches(c.folder, c.path), c.reaches);
+  });
+}
+
+// Links on either side: what the path reaches, and every link it goes through, count.
+TEST_F(FoldersTest, ClearingReachesThroughLinks) {
+  write_text(dir / "release/game/a/b/disc.iso", "in game");
+  write_text(dir / "outside/disc.iso", "outside");
+  if (!kzm4::test::make_link(dir / "release", dir / "release-link")) {
+    GTEST_SKIP() << "no symbolic links here";
   }
+  ASSERT_TRUE(kzm4::test::make_link(dir / "release/game/a", dir / "a-link"));
+  ASSERT_TRUE(kzm4::test::make_link(dir / "outside", dir / "release/game/dlink"));
+  ASSERT_TRUE(kzm4::test::make_link(dir / "outside", dir / "release/game/a/deeper-link"));
+  const std::string game = dir / "release/game", linked_game = dir / "release-link/game";
+  expect_clearing({
+      // The folder named through a link, the image by its real path, and the other way round.
+      {linked_game, dir / "release/game/a/b/disc.iso", true},
+      {game, dir / "release-link/game/a/b/disc.iso", true},
+      // A link from outside into the folder.
+      {game, dir / "a-link/b/disc.iso", true},
+      // A link in the folder that leads outside goes with it, and the path with the link.
+      {game, dir / "release/game/dlink/disc.iso", true},
+      {game, dir / "release/game/a/deeper-link/disc.iso", true},
+      {linked_game, dir / "release/game/dlink/disc.iso", true},
+      {game, dir / "outside/disc.iso", false},
+      {linked_game, dir / "release-link/../outside/disc.iso", false},
+  });
 }
 
 TEST_F(FoldersTest, AppendFileAppendsAndTruncates) {

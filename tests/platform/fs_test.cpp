@@ -75,17 +75,21 @@ TEST_F(FsTest, QueriesTellFilesFoldersAndAbsentPaths) {
 }
 
 TEST_F(FsTest, QueriesFollowLinks) {
-  if (kzm4::test::on_windows()) GTEST_SKIP() << "links need privileges on Windows";
   write_text(dir / "file.txt", "x");
   kzm4::test::make_dirs(dir / "folder");
-  fs::create_symlink(fs_path(dir / "file.txt"), fs_path(dir / "to-file"));
-  fs::create_directory_symlink(fs_path(dir / "folder"), fs_path(dir / "to-folder"));
-  fs::create_symlink(fs_path(dir / "gone"), fs_path(dir / "dangling"));
-  EXPECT_TRUE(platform::path_exists(dir / "to-file"));
-  EXPECT_FALSE(platform::is_directory(dir / "to-file"));
+  if (!kzm4::test::make_link(dir / "folder", dir / "to-folder")) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
   EXPECT_TRUE(platform::is_directory(dir / "to-folder"));
-  EXPECT_FALSE(platform::path_exists(dir / "dangling"));
-  EXPECT_FALSE(platform::is_directory(dir / "dangling"));
+  // Links to files, and a dangling one, where they can be made (not under wine).
+  if (kzm4::test::make_link(dir / "file.txt", dir / "to-file")) {
+    EXPECT_TRUE(platform::path_exists(dir / "to-file"));
+    EXPECT_FALSE(platform::is_directory(dir / "to-file"));
+  }
+  if (kzm4::test::make_link(dir / "gone", dir / "dangling")) {
+    EXPECT_FALSE(platform::path_exists(dir / "dangling"));
+    EXPECT_FALSE(platform::is_directory(dir / "dangling"));
+  }
 }
 
 TEST_F(FsTest, WriteThenReadGivesTheSameBytes) {

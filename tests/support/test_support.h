@@ -69,6 +69,14 @@ class PathGuard {
   std::optional<std::string> saved_;
 };
 
+// A symbolic link at `at` to the file or folder `target`; false where none can be made. Under
+// wine only a link to a folder can be made, from the host: wine shows a link to a file as the
+// file itself (and deletes the file when the link is deleted), so such tests use stand-ins.
+bool make_link(std::string_view target, std::string_view at);
+// Whether a folder link in a tree can be removed as a link: wine removes what it leads to (an
+// empty folder), or fails, since it has no links of its own.
+bool folder_links_removable();
+
 // ".exe" on Windows, "" elsewhere.
 std::string_view exe_suffix();
 bool on_windows();

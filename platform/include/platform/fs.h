@@ -48,13 +48,13 @@ Status rename_replacing(std::string_view from, std::string_view to);
 // are removed as links: nothing outside the tree is ever touched. Stops at the first failure.
 Status remove_tree(std::string_view path);
 
-// Whether remove_tree(folder) would delete the file that `path` names, or the link by which
-// `path` names it. Decided by identity (device and inode; volume serial and file index), not by
-// spelling: the file's real location, links and junctions followed, and the real folder that
-// holds the path's last entry are each compared with `folder` and every real folder above them,
-// so another drive letter, "\\?\", a short name or a link on either side change nothing. False
-// when `folder` does not exist (nothing would be cleared) or `path` cannot be reached.
-bool clearing_reaches(std::string_view folder, std::string_view path);
+// Whether remove_tree(folder) would delete the file that `path` names, or an entry that `path`
+// goes through (a link or folder in it), so that the path would no longer lead there. Decided by
+// identity (device and inode; volume serial and file index), not by spelling: another drive
+// letter, "\\?\", a short name or a link on either side change nothing. False when `folder`
+// does not exist (nothing would be cleared). The system error text where a query that the answer
+// depends on fails: a check that cannot tell never answers "no".
+Result<bool> clearing_reaches(std::string_view folder, std::string_view path);
 
 // The path made absolute against the current folder, naming the same file. POSIX puts the
 // current folder in front and changes nothing else, since a ".." after a link leads to the

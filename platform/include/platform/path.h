@@ -14,14 +14,20 @@ namespace win_path {
 // One backslash between the parts, none when `base` is empty, already ends with '/' or '\', or
 // is a bare drive designator ("C:").
 std::string join(std::string_view base, std::string_view part);
-// The path without its last component; none for a root ("C:\", "\\server\share\"), a bare drive,
-// the empty path, or a prefix alone. A relative one-component path has the empty parent.
+// The path without its last component; none for a root ("C:\", "\\server\share\", "\\?\C:\",
+// "\\?\UNC\server\share\"), a bare drive, the empty path, or a prefix alone. A relative
+// one-component path has the empty parent. In a verbatim path ("\\?\") only '\' separates.
 std::optional<std::string> parent(std::string_view path);
 // The last component; none when there is none or it is "..".
 std::optional<std::string> file_name(std::string_view path);
 // The file name without its last extension (a leading dot does not start an extension).
 std::optional<std::string> stem(std::string_view path);
 std::optional<std::string> extension(std::string_view path);
+// The verbatim form of a full path ("C:\x" as "\\?\C:\x", "\\server\share\x" as
+// "\\?\UNC\server\share\x"), which the system takes as it stands: no "." or ".." folded, no
+// trailing dots or spaces trimmed, no length limit. A verbatim path stays as it is, a device path
+// ("\\.\") takes the verbatim prefix, and any other path is returned unchanged.
+std::string verbatim(std::string_view full);
 }  // namespace win_path
 
 namespace posix_path {
