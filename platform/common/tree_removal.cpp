@@ -1,8 +1,6 @@
 // Tree removal written once over the few file system calls it needs.
 #include "tree_removal.h"
 
-#include "platform/path.h"
-
 namespace platform::tree_removal {
 
 Status remove_tree(FileSystem& system, const std::string& path) {
@@ -20,7 +18,7 @@ Status remove_tree(FileSystem& system, const std::string& path) {
   auto names = system.names(path);
   if (!names) return names.error();
   for (const std::string& name : names.value()) {
-    if (auto failed = remove_tree(system, path_join(path, name))) return failed;
+    if (auto failed = remove_tree(system, system.join(path, name))) return failed;
   }
   return system.remove_empty_folder(path);
 }

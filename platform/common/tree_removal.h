@@ -29,6 +29,8 @@ class FileSystem {
   virtual Status remove_empty_folder(const std::string& path) = 0;
   // Removes the link itself; `kind` is link or folder_link.
   virtual Status remove_link(const std::string& path, EntryKind kind) = 0;
+  // The path of an entry of a folder, by the system's rules.
+  virtual std::string join(const std::string& folder, const std::string& name) = 0;
 };
 
 // Removes the path with everything below it. A link goes as a link: it is never listed or

@@ -138,6 +138,9 @@ class PosixTree final : public tree_removal::FileSystem {
   Status remove_link(const std::string& path, tree_removal::EntryKind) override {
     return unlink(path);
   }
+  std::string join(const std::string& folder, const std::string& name) override {
+    return posix_path::join(folder, name);
+  }
 
  private:
   static Status unlink(const std::string& path) {

@@ -152,6 +152,9 @@ class Win32Tree final : public tree_removal::FileSystem {
     return check(kind == tree_removal::EntryKind::folder_link ? RemoveDirectoryW(wide.c_str())
                                                               : DeleteFileW(wide.c_str()));
   }
+  std::string join(const std::string& folder, const std::string& name) override {
+    return win_path::join(folder, name);
+  }
 
  private:
   static Status check(BOOL ok) {

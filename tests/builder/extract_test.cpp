@@ -180,6 +180,7 @@ TEST_F(ExtractTest, ImageInsideGameThroughLinksIsRefused) {
   EXPECT_TRUE(sink.reports.empty());
 
   // A link that leads elsewhere from outside game\ is no reason to refuse.
+  kzm4::test::remove_test_tree(game_path("dlink"));
   make_file(dir / "dump/default.xex", USA_REV1_XEX_SIZE);
   ASSERT_TRUE(make_link(dir / "dump", dir / "dump-link"));
   auto copied = extract(platform::path_join(dir / "dump-link", "default.xex"));

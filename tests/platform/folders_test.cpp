@@ -161,20 +161,18 @@ TEST_F(FoldersTest, RemoveTreeRemovesLinksAsLinks) {
 // and nothing beside the tree goes with it.
 TEST_F(FoldersTest, RemoveTreeTakesNamesAsTheyStand) {
   // Made through verbatim paths on Windows, where "B." would otherwise name "B".
-  auto exact = [&](std::string_view rel) {
-    std::string path = dir / rel;
-    return kzm4::test::on_windows() ? platform::win_path::verbatim(path) : path;
-  };
+  const std::string game =
+      kzm4::test::on_windows() ? platform::win_path::verbatim(dir / "game") : dir / "game";
+  auto in_game = [&](std::string_view name) { return platform::path_join(game, name); };
   write_text(dir / "game/B", "b");
   write_text(dir / "keep.txt", "keep");
-  ASSERT_EQ(platform::write_file(exact("game/B."), "b."), std::nullopt);
-  ASSERT_EQ(platform::create_folders(exact("game/C ")), std::nullopt);
-  ASSERT_EQ(platform::write_file(platform::path_join(exact("game/C "), "f.txt"), "f"),
-            std::nullopt);
-  ASSERT_EQ(platform::create_folders(platform::path_join(exact("game/sub"), "....")), std::nullopt);
-  ASSERT_EQ(platform::list_folder(exact("game")).value().size(), 4u);
+  ASSERT_EQ(platform::write_file(in_game("B."), "b."), std::nullopt);
+  ASSERT_EQ(platform::create_folders(in_game("C ")), std::nullopt);
+  ASSERT_EQ(platform::write_file(platform::path_join(in_game("C "), "f.txt"), "f"), std::nullopt);
+  ASSERT_EQ(platform::create_folders(platform::path_join(in_game("sub"), "....")), std::nullopt);
+  ASSERT_EQ(platform::list_folder(game).value().size(), 4u);
   EXPECT_EQ(platform::remove_tree(dir / "game"), std::nullopt);
-  EXPECT_FALSE(platform::path_exists(exact("game")));
+  EXPECT_FALSE(platform::path_exists(game));
   EXPECT_EQ(read_text(dir / "keep.txt"), "keep");
 }
 

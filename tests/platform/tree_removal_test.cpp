@@ -65,6 +65,10 @@ class RecordingSystem final : public platform::tree_removal::FileSystem {
         path);
   }
 
+  std::string join(const std::string& folder, const std::string& name) override {
+    return path_join(folder, name);
+  }
+
   std::vector<std::string> calls;
 
  private:
@@ -147,6 +151,103 @@ TEST_F(TreeRemovalWalk, FirstFailureEndsTheWalk) {
     ASSERT_EQ(failing.calls.size(), c.calls);
     EXPECT_EQ(failing.calls.back(), c.failing);
   }
+}
+
+// Windows as documented: a path that is not verbatim has its "." and ".." folded, a trailing
+// period taken from each folder's name and trailing periods and spaces from the last one, so
+// "B." names B and a junction named "...." the folder that holds it. A verbatim path names
+// exactly the entry it spells.
+class WindowsNamingSystem final : public platform::tree_removal::FileSystem {
+ public:
+  struct Entry {
+    std::uint32_t attributes;
+    std::vector<std::string> names;  // of a folder
+  };
+  std::map<std::string, Entry> entries;  // by verbatim path
+  std::vector<std::string> removed;
+
+  platform::Result<EntryKind> kind(const std::string& path) override {
+    auto* e = find(path);
+    if (!e) return platform::Error{"no such entry: " + path};
+    return kind_of_windows_attributes(e->attributes);
+  }
+  platform::Result<std::vector<std::string>> names(const std::string& folder) override {
+    auto* e = find(folder);
+    if (!e) return platform::Error{"no such entry: " + folder};
+    return e->names;
+  }
+  platform::Status remove_file(const std::string& path) override { return remove(path); }
+  platform::Status remove_empty_folder(const std::string& path) override { return remove(path); }
+  platform::Status remove_link(const std::string& path, EntryKind) override { return remove(path); }
+  std::string join(const std::string& folder, const std::string& name) override {
+    return platform::win_path::join(folder, name);
+  }
+
+ private:
+  static std::string named(const std::string& path) {
+    const std::string verbatim = "\\\\?\\";
+    if (path.starts_with(verbatim)) return path;
+    std::vector<std::string> parts;
+    std::string part;
+    for (char ch : path + "\\") {
+      if (ch != '\\' && ch != '/') {
+        part += ch;
+        continue;
+      }
+      if (part == "..") {
+        if (parts.size() > 1) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      part.clear();
+    }
+    for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+      if (parts[i].ends_with('.')) parts[i].pop_back();
+    }
+    while (!parts.back().empty() && (parts.back().back() == '.' || parts.back().back() == ' ')) {
+      parts.back().pop_back();
+    }
+    if (parts.back().empty()) parts.pop_back();
+    std::string out = verbatim + parts[0] + "\\";
+    for (std::size_t i = 1; i < parts.size(); ++i) out += (i > 1 ? "\\" : "") + parts[i];
+    return out;
+  }
+  Entry* find(const std::string& path) {
+    auto found = entries.find(named(path));
+    return found == entries.end() ? nullptr : &found->second;
+  }
+  platform::Status remove(const std::string& path) {
+    auto found = entries.find(named(path));
+    if (found == entries.end()) return platform::Error{"no such entry: " + path};
+    removed.push_back(found->first);
+    entries.erase(found);
+    return std::nullopt;
+  }
+};
+
+TEST(TreeRemovalNames, NamesEndingInDotsAndSpacesAreRemovedAsTheyStand) {
+  WindowsNamingSystem system;
+  const std::string rel = "\\\\?\\C:\\rel", game = rel + "\\game";
+  system.entries = {
+      {rel, {FOLDER, {"game", "keep.txt", "B"}}},
+      {rel + "\\keep.txt", {ARCHIVE, {}}},
+      {rel + "\\B", {FOLDER, {}}},
+      {game, {FOLDER, {"B.", "B", "C ", "....", "sub."}}},
+      {game + "\\B.", {ARCHIVE, {}}},
+      {game + "\\B", {ARCHIVE, {}}},
+      {game + "\\C ", {FOLDER, {"f.txt"}}},
+      {game + "\\C \\f.txt", {ARCHIVE, {}}},
+      {game + "\\....", {FOLDER | REPARSE, {"precious"}}},  // a junction that leads outside
+      {game + "\\sub.", {FOLDER, {"x"}}},
+      {game + "\\sub.\\x", {ARCHIVE, {}}},
+  };
+  ASSERT_EQ(
+      platform::tree_removal::remove_tree(system, platform::win_path::verbatim("C:\\rel\\game")),
+      std::nullopt);
+  EXPECT_EQ(system.removed, (std::vector<std::string>{
+                                game + "\\B.", game + "\\B", game + "\\C \\f.txt", game + "\\C ",
+                                game + "\\....", game + "\\sub.\\x", game + "\\sub.", game}));
+  EXPECT_EQ(system.entries.size(), 3u);  // the release folder, keep.txt and B beside game
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // POSIX: links are made by the test itself.
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "test_support.h"
 
 namespace kzm4::test {
@@ -10,5 +12,10 @@ bool make_link(std::string_view target, std::string_view at) {
 }
 
 bool folder_links_removable() { return true; }
+
+void remove_test_tree(std::string_view path) {
+  std::error_code ec;
+  std::filesystem::remove_all(fs_path(path), ec);
+}
 
 }  // namespace kzm4::test

@@ -3,7 +3,9 @@
 // developer mode or the right to make one.
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -14,11 +16,16 @@ namespace {
 using UnixFileName = char*(CDECL*)(const wchar_t*);
 using UnixSpawn = long(CDECL*)(char* const argv[], int wait);
 
-bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"); }
+template <class Function>
+Function wine_export(const wchar_t* module, const char* name) {
+  FARPROC found = GetProcAddress(GetModuleHandleW(module), name);
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+bool under_wine() { return wine_export<void (*)()>(L"ntdll.dll", "wine_get_version") != nullptr; }
 
 std::optional<std::string> unix_name(std::string_view path) {
-  auto to_unix = reinterpret_cast<UnixFileName>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  auto to_unix = wine_export<UnixFileName>(L"kernel32.dll", "wine_get_unix_file_name");
   if (!to_unix) return std::nullopt;
   char* name = to_unix(fs_path(path).wstring().c_str());
   if (!name) return std::nullopt;
@@ -27,14 +34,19 @@ std::optional<std::string> unix_name(std::string_view path) {
   return out;
 }
 
+// Runs a host program with these arguments and waits for it; false when it could not run.
+bool run_on_host(std::vector<std::string> args) {
+  auto spawn = wine_export<UnixSpawn>(L"ntdll.dll", "__wine_unix_spawnvp");
+  if (!spawn) return false;
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return spawn(argv.data(), 1) == 0;
+}
+
 bool host_link(std::string_view target, std::string_view at) {
-  auto spawn = reinterpret_cast<UnixSpawn>(
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp"));
   auto unix_target = unix_name(target), unix_at = unix_name(at);
-  if (!spawn || !unix_target || !unix_at) return false;
-  std::string ln = "/bin/ln", s = "-s";
-  char* argv[] = {ln.data(), s.data(), unix_target->data(), unix_at->data(), nullptr};
-  return spawn(argv, 1) == 0 &&
+  return unix_target && unix_at && run_on_host({"/bin/ln", "-s", *unix_target, *unix_at}) &&
          GetFileAttributesW(fs_path(at).wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -51,5 +63,14 @@ bool make_link(std::string_view target, std::string_view at) {
 }
 
 bool folder_links_removable() { return !under_wine(); }
+
+void remove_test_tree(std::string_view path) {
+  // Wine would follow the host's links, and loops on one whose target is gone.
+  if (auto unix_path = under_wine() ? unix_name(path) : std::nullopt) {
+    if (run_on_host({"/bin/rm", "-rf", *unix_path})) return;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(fs_path(path), ec);
+}
 
 }  // namespace kzm4::test

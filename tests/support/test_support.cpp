@@ -51,10 +51,7 @@ TempDir::TempDir(std::string_view name_hint) {
   throw std::runtime_error("cannot create a temporary folder under " + base);
 }
 
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(fs_path(path_), ec);
-}
+TempDir::~TempDir() { remove_test_tree(path_); }
 
 std::string TempDir::operator/(std::string_view part) const {
   return platform::path_join(path_, part);

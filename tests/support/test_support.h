@@ -76,6 +76,8 @@ bool make_link(std::string_view target, std::string_view at);
 // Whether a folder link in a tree can be removed as a link: wine removes what it leads to (an
 // empty folder), or fails, since it has no links of its own.
 bool folder_links_removable();
+// Removes the folder with everything in it, links as links (under wine through the host).
+void remove_test_tree(std::string_view path);
 
 // ".exe" on Windows, "" elsewhere.
 std::string_view exe_suffix();
