@@ -181,6 +181,45 @@ TEST_F(RunLoggedTest, FailuresAndTheirTexts) {
   EXPECT_TRUE(log().ends_with("\n=== " + quoted_program + " \"a\"\n")) << log();
 }
 
+// Lines that come in one read still fill the tail exactly: the last forty, not one fewer or more.
+TEST_F(RunLoggedTest, ExcerptOfLinesWrittenAtOnce) {
+  struct Case {
+    std::string name;
+    int count;
+    std::vector<int> error_at;  // 1-based positions of error lines
+    std::vector<int> expected;
+  } cases[] = {
+      {"an error fortieth from the end is found", 100, {61}, {61}},
+      {"an error forty-first from the end is out",
+       100,
+       {60},
+       {89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100}},
+      {"no error line: the last twelve",
+       100,
+       {},
+       {89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100}},
+      {"the first of exactly forty", 40, {1}, {1}},
+      {"the first of forty-one is out, the second not", 41, {1, 2}, {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto text = [&](int i) {
+      bool error = std::find(c.error_at.begin(), c.error_at.end(), i) != c.error_at.end();
+      return (error ? "error " : "line ") + std::to_string(i);
+    };
+    // One directive is one write, some hundred bytes: the runner gets it in one read.
+    std::string script = "out ";
+    for (int i = 1; i <= c.count; ++i) script += text(i) + "\\n";
+    std::string expected;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      expected += (i ? "\n" : "") + text(c.expected[i]);
+    }
+    auto failed = run(script + "\nexit 2\n");
+    ASSERT_NE(failed, std::nullopt);
+    EXPECT_EQ(failed->text, expected + "\n(full log: " + (dir / "compiler.log") + ")");
+  }
+}
+
 TEST_F(RunLoggedTest, LogThatCannotBeOpenedStartsNothing) {
   kzm4::test::make_dirs(dir / "compiler.log");
   auto failed = run("out x\\n\n");
