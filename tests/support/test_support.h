@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -68,6 +69,9 @@ class PathGuard {
  private:
   std::optional<std::string> saved_;
 };
+
+// How many threads the running process has at this moment; 0 when the system cannot tell.
+std::size_t thread_count();
 
 // ".exe" on Windows, "" elsewhere.
 std::string_view exe_suffix();
