@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "buffer_streams.h"
 #include "fuzz_check.h"
-#include "kzm4/console/console_io.h"
 #include "kzm4/console/setting_lines.h"
 #include "kzm4/presets.h"
 #include "kzm4/settings.h"
@@ -39,7 +39,7 @@ void check_setting_line(std::string_view line) {
   kzm4::Config config;
   config.game = {{"fullscreen", "true"}, {"no_such_setting", "x"}};
   const kzm4::Config before = config;
-  kzm4::console::BufferConsoleIo io;
+  kzm4::test::BufferStreams io;
   const bool stored = kzm4::console::apply_setting_line(config, line, io);
 
   const std::size_t eq = line.find('=');

@@ -7,7 +7,6 @@
 #include "kzm4/builder/pipeline.h"
 #include "kzm4/builder/tools.h"
 #include "kzm4/text.h"
-#include "platform/console.h"
 
 namespace kzm4::builder {
 namespace {
@@ -106,10 +105,6 @@ std::string choose_image(const std::vector<std::string>& args, std::string_view 
 }
 
 }  // namespace
-
-void ProcessStreams::write_out(std::string_view text) { platform::write_stdout(text); }
-void ProcessStreams::write_err(std::string_view text) { platform::write_stderr(text); }
-std::optional<std::string> ProcessStreams::read_line() { return platform::read_stdin_line(); }
 
 std::string progress_line(std::string_view message, float fraction) {
   std::string percent = std::to_string(to_u32(fraction * 100.0f));

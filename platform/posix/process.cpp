@@ -1,7 +1,6 @@
 // Starting child processes on POSIX with posix_spawn: no shell, each argument passed as is.
 #include "platform/process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -314,18 +313,6 @@ Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view i
   if (!exit_code) return exit_code.error();
   run.exit_code = exit_code.value();
   return run;
-}
-
-std::size_t thread_count() {
-  // Each thread of the process is a folder of /proc/self/task.
-  DIR* tasks = ::opendir("/proc/self/task");
-  if (!tasks) return 0;
-  std::size_t count = 0;
-  while (const dirent* entry = ::readdir(tasks)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  ::closedir(tasks);
-  return count;
 }
 
 }  // namespace platform

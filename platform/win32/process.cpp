@@ -3,9 +3,6 @@
 
 #include <windows.h>
 
-// After windows.h, which it needs.
-#include <tlhelp32.h>
-
 #include <array>
 #include <string>
 #include <thread>
@@ -267,21 +264,6 @@ Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view i
   if (!exit_code) return exit_code.error();
   run.exit_code = exit_code.value();
   return run;
-}
-
-std::size_t thread_count() {
-  // The snapshot holds the threads of every process.
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return 0;
-  const DWORD self = GetCurrentProcessId();
-  std::size_t count = 0;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == self) ++count;
-  }
-  CloseHandle(snapshot);
-  return count;
 }
 
 }  // namespace platform

@@ -16,7 +16,6 @@
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/path.h"
-#include "platform/process.h"
 #include "test_support.h"
 
 namespace {
@@ -494,15 +493,15 @@ TEST_F(ExtractTest, ProgressFollowsTheFolderSize) {
 TEST_F(ExtractTest, PollerEndsWithTheStep) {
   std::string iso = image();
   install_extractor("file game/default.xex " + XEX + "\n");
-  const std::size_t before = platform::thread_count();
+  const std::size_t before = kzm4::test::thread_count();
   ASSERT_GT(before, 0u);
   ASSERT_TRUE(extract(iso).ok());
   // It finishes the cycle it is in, 0.7 s at most; the pipe readers have ended already.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (platform::thread_count() > before && std::chrono::steady_clock::now() < deadline) {
+  while (kzm4::test::thread_count() > before && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_LE(platform::thread_count(), before);
+  EXPECT_LE(kzm4::test::thread_count(), before);
 }
 
 TEST(FolderSize, SumsEveryFileBelow) {

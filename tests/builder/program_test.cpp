@@ -90,21 +90,36 @@ TEST(ToolCheck, CheckOnlyNeverAsksOrInstalls) {
 }
 
 // Options count anywhere in the argument list, the program's own name included: forgeterm
-// started by the name "--check" only checks.
+// started by the name "--check" only checks, and by the name "--iso" takes its first argument
+// as the image.
 TEST(ToolCheck, TheProgramsOwnNameIsAnOptionToo) {
   Release release;
   release.add_base_tools();
-  kzm4::test::install_program("forgeterm", release.path(),
-                              "--check" + std::string(kzm4::test::exe_suffix()));
+  const std::string image = release / "dumps/disc.iso";
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {"--check", {}, 0, std::string(CONTINUING)},
+      {"--iso", {image}, 1, std::string(CONTINUING) + "\n\nNo such file: " + image + "\n"},
+  };
   kzm4::test::PathGuard guard;
   ASSERT_TRUE(platform::set_env("PATH", release.path()));
-  // Found by the program search, it gets the bare name as its first argument.
-  auto run = platform::run_captured({"--check", {}, "", std::nullopt}, "y\n",
-                                    platform::ProgramLookup::Search);
-  ASSERT_TRUE(run.ok()) << run.error().text;
-  EXPECT_EQ(run.value().exit_code, 0);
-  EXPECT_EQ(run.value().out, banner_with_visual_studio_missing());
-  EXPECT_EQ(run.value().err, CONTINUING);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kzm4::test::install_program("forgeterm", release.path(),
+                                c.name + std::string(kzm4::test::exe_suffix()));
+    // Found by the program search, it gets the bare name as its first argument.
+    auto run = platform::run_captured({c.name, c.args, "", std::nullopt}, "y\n",
+                                      platform::ProgramLookup::Search);
+    ASSERT_TRUE(run.ok()) << run.error().text;
+    EXPECT_EQ(run.value().exit_code, c.exit_code);
+    EXPECT_EQ(run.value().out, banner_with_visual_studio_missing());
+    EXPECT_EQ(run.value().err, c.err);
+  }
+  EXPECT_EQ(release.log(), "KZM4 compiler log\niso: " + image + "\n");
 }
 
 TEST(ToolCheck, InstallOfferAndItsAnswers) {
@@ -128,17 +143,25 @@ TEST(ToolCheck, InstallOfferAndItsAnswers) {
   }
   EXPECT_TRUE(kzm4::test::tool_calls(winget).empty());
 
-  // A capital Y among blanks is yes; then the image prompt, whose end of input is no image.
-  auto run = release.run({}, " Y \n", winget_folder);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, offer + "Installing CMake...\n" + PROMPT);
-  EXPECT_EQ(run.err, std::string(CONTINUING) + "\n\nNo such file: \n");
-  auto calls = kzm4::test::tool_calls(winget);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0]["args"],
-            nlohmann::json::array({"install", "--id", "Kitware.CMake", "-e",
-                                   "--accept-source-agreements", "--accept-package-agreements"}));
-  EXPECT_EQ(kzm4::test::read_text(release / "compiler.log"), "KZM4 compiler log\niso: \n");
+  // A capital Y among white space (a console line's carriage return, a no-break space) is yes;
+  // then the image prompt, whose end of input is no image.
+  for (std::string answer : {" Y \n", "Y\r\n", "\tY\u00A0\n"}) {
+    SCOPED_TRACE(answer);
+    fs::remove(kzm4::test::fs_path(release / "cmake.exe"));
+    fs::remove(kzm4::test::fs_path(winget + ".calls"));
+    auto run = release.run({}, answer, winget_folder);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, offer + "Installing CMake...\n" + PROMPT);
+    EXPECT_EQ(run.err, std::string(CONTINUING) + "\n\nNo such file: \n");
+    auto calls = kzm4::test::tool_calls(winget);
+    EXPECT_EQ(calls.size(), 1u);
+    for (const auto& call : calls) {
+      EXPECT_EQ(call["args"], nlohmann::json::array({"install", "--id", "Kitware.CMake", "-e",
+                                                     "--accept-source-agreements",
+                                                     "--accept-package-agreements"}));
+    }
+    EXPECT_EQ(kzm4::test::read_text(release / "compiler.log"), "KZM4 compiler log\niso: \n");
+  }
 }
 
 TEST(ToolCheck, WingetMissingWithYes) {

@@ -41,6 +41,24 @@ testing::AssertionResult same_text(const std::string& actual, const std::string&
          << " instead of " << testing::PrintToString(expected.substr(at, 40));
 }
 
+// Numbered output lines with error lines where a case puts them, and the excerpt it expects.
+struct TailCase {
+  std::string name;
+  int count;
+  std::vector<int> error_at;  // 1-based positions of error lines
+  std::vector<int> expected;  // the lines of the excerpt
+
+  std::string line(int i) const {
+    bool error = std::find(error_at.begin(), error_at.end(), i) != error_at.end();
+    return (error ? "error " : "line ") + std::to_string(i);
+  }
+  std::string excerpt() const {
+    std::string out;
+    for (size_t i = 0; i < expected.size(); ++i) out += (i ? "\n" : "") + line(expected[i]);
+    return out;
+  }
+};
+
 class RunLoggedTest : public ::testing::Test {
  protected:
   // Runs the fake tool with `script`; the handler keeps every line.
@@ -181,6 +199,27 @@ TEST_F(RunLoggedTest, FailuresAndTheirTexts) {
   EXPECT_TRUE(log().ends_with("\n=== " + quoted_program + " \"a\"\n")) << log();
 }
 
+// Lines that come in one read still fill the tail exactly: the last forty, not one fewer or more.
+TEST_F(RunLoggedTest, ExcerptOfLinesWrittenAtOnce) {
+  const std::vector<int> last_twelve = {89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100};
+  const TailCase cases[] = {
+      {"an error fortieth from the end is found", 100, {61}, {61}},
+      {"an error forty-first from the end is out", 100, {60}, last_twelve},
+      {"no error line: the last twelve", 100, {}, last_twelve},
+      {"the first of exactly forty", 40, {1}, {1}},
+      {"the first of forty-one is out, the second not", 41, {1, 2}, {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // One directive is one write, some hundred bytes: the runner gets it in one read.
+    std::string script = "out ";
+    for (int i = 1; i <= c.count; ++i) script += c.line(i) + "\\n";
+    auto failed = run(script + "\nexit 2\n");
+    ASSERT_NE(failed, std::nullopt);
+    EXPECT_EQ(failed->text, c.excerpt() + "\n(full log: " + (dir / "compiler.log") + ")");
+  }
+}
+
 TEST_F(RunLoggedTest, LogThatCannotBeOpenedStartsNothing) {
   kzm4::test::make_dirs(dir / "compiler.log");
   auto failed = run("out x\\n\n");
@@ -228,12 +267,7 @@ TEST(ErrorLines, WhatCountsAsAnError) {
 }
 
 TEST(OutputTail, ExcerptFavoursTheLastErrorLines) {
-  struct Case {
-    std::string name;
-    int count;
-    std::vector<int> error_at;  // 1-based positions of error lines
-    std::vector<int> expected;
-  } cases[] = {
+  const TailCase cases[] = {
       {"errors at 10 and 95 of 100: 10 was pushed out", 100, {10, 95}, {95}},
       {"no error line: the last twelve", 30, {}, {19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
       {"fewer than twelve lines", 3, {}, {1, 2, 3}},
@@ -242,16 +276,8 @@ TEST(OutputTail, ExcerptFavoursTheLastErrorLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     kzm4::builder::OutputTail tail;
-    auto text = [&](int i) {
-      bool error = std::find(c.error_at.begin(), c.error_at.end(), i) != c.error_at.end();
-      return (error ? "error " : "line ") + std::to_string(i);
-    };
-    for (int i = 1; i <= c.count; ++i) tail.push(text(i));
-    std::string expected;
-    for (size_t i = 0; i < c.expected.size(); ++i) {
-      expected += (i ? "\n" : "") + text(c.expected[i]);
-    }
-    EXPECT_EQ(tail.excerpt(), expected);
+    for (int i = 1; i <= c.count; ++i) tail.push(c.line(i));
+    EXPECT_EQ(tail.excerpt(), c.excerpt());
     EXPECT_LE(tail.lines().size(), kzm4::builder::TAIL_CAPACITY);
   }
   // Twenty error lines among the last forty: the last twelve of them, oldest first.

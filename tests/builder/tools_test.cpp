@@ -60,13 +60,15 @@ TEST_F(ToolsTest, SearchOrderProgramFolderThenPath) {
   EXPECT_EQ(find_tool(program, "ninja.exe"), platform::path_join(other, "ninja.exe"));
   EXPECT_EQ(find_tool(program, "missing.exe"), std::nullopt);
 
+  // The program folder wins over a PATH that names another folder with the same tool; a folder
+  // of that name counts as well as a file.
+  EXPECT_EQ(find_tool(program, "cmake.exe"), platform::path_join(other, "cmake.exe"));
+  kzm4::test::make_dirs(platform::path_join(program, "cmake.exe"));
+  EXPECT_EQ(find_tool(program, "cmake.exe"), platform::path_join(program, "cmake.exe"));
+
   // A PATH that is not Unicode text is searched not at all.
   ASSERT_TRUE(kzm4::test::set_env_not_unicode("PATH", other + SEP));
   EXPECT_EQ(find_tool(program, "ninja.exe"), std::nullopt);
-
-  // The program folder wins; a folder of that name counts as well as a file.
-  kzm4::test::make_dirs(platform::path_join(program, "cmake.exe"));
-  EXPECT_EQ(find_tool(program, "cmake.exe"), platform::path_join(program, "cmake.exe"));
 }
 
 TEST_F(ToolsTest, MissingToolsInTheirOrder) {

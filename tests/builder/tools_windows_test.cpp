@@ -44,6 +44,9 @@ TEST_F(PlantedTest, FixedFolderComesBeforePath) {
   ASSERT_TRUE(platform::set_env("PATH", dir / "on-path"));
   EXPECT_EQ(kzm4::builder::find_tool(dir / "release", "cmake.exe"),
             "C:\\Program Files\\CMake\\bin\\cmake.exe");
+  // Only the program folder comes before it.
+  std::string own = kzm4::test::install_fake_tool(dir / "release", "cmake.exe");
+  EXPECT_EQ(kzm4::builder::find_tool(dir / "release", "cmake.exe"), own);
 }
 
 TEST_F(PlantedTest, VisualStudioTwoLevelsBelowARoot) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "buffer_streams.h"
 #include "kzm4/config.h"
 #include "kzm4/console/setting_lines.h"
 #include "kzm4/detect.h"
@@ -14,7 +15,10 @@
 namespace kzm4::console {
 namespace {
 
+using test::BufferStreams;
+using test::Stream;
 using test::TempDir;
+using test::Write;
 
 constexpr std::string_view LOOP_HELP =
     "\nType  key=value  to change one, a preset name (Performance / Balanced / Quality),\n"
@@ -27,8 +31,8 @@ TEST(InteractiveLoop, EachReplyIsOneWriteOnItsStreamInOrder) {
   test::write_text(dir / "game/default.xex", "");
   Config start = prepare_config(dir.path());
 
-  BufferConsoleIo io({"fullscreen=maybe", "  list  ", "LIST", "QUALITY", "window_width=640\r",
-                      "help", " \t", "fullscreen=false"});
+  BufferStreams io({"fullscreen=maybe", "  list  ", "LIST", "QUALITY", "window_width=640\r", "help",
+                    " \t", "fullscreen=false"});
   EXPECT_EQ(run_launcher({}, dir.path(), io), 0);
 
   Config quality = start;
@@ -69,7 +73,7 @@ TEST(InteractiveLoop, InputThatIsNotUtf8EndsTheLoopAfterSaving) {
   test::write_text(dir / "kzm4retail.exe", "");
   test::write_text(dir / "game/default.xex", "");
 
-  BufferConsoleIo io({"window_width=800", "window_height=\xff\xfe", "fullscreen=false"});
+  BufferStreams io({"window_width=800", "window_height=\xff\xfe", "fullscreen=false"});
   EXPECT_EQ(run_launcher({}, dir.path(), io), 0);
   ASSERT_GE(io.writes().size(), 2u);
   EXPECT_EQ(io.writes().back(), (Write{Stream::Out, "> "}));

@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "buffer_streams.h"
 #include "kzm4/presets.h"
 #include "kzm4/settings.h"
 
 namespace kzm4::console {
 namespace {
+
+using test::BufferStreams;
+using test::Stream;
+using test::Write;
 
 constexpr const char* ALL_KEY_NAMES =
     "F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16, F17, F18, F19, F20, "
@@ -92,7 +97,7 @@ TEST(ApplySettingLine, StoresValidValuesAndExplainsRefusedOnes) {
     Config expected = config;
     if (c.stored) expected.game[c.key] = c.value;
 
-    BufferConsoleIo io;
+    BufferStreams io;
     EXPECT_EQ(apply_setting_line(config, c.line, io), c.stored);
     EXPECT_EQ(config, expected);
     EXPECT_EQ(io.err(), c.err);
@@ -103,7 +108,7 @@ TEST(ApplySettingLine, StoresValidValuesAndExplainsRefusedOnes) {
 
 TEST(ApplySettingLine, AddsAnEntryMissingFromTheMap) {
   Config config;
-  BufferConsoleIo io;
+  BufferStreams io;
   EXPECT_TRUE(apply_setting_line(config, "skip_intro=false", io));
   EXPECT_EQ(config.game, (std::map<std::string, std::string>{{"skip_intro", "false"}}));
 }
@@ -224,7 +229,7 @@ TEST(PrintSettings, HelpBlocksHoldHelpChoicesAndOneEmptyLine) {
 }
 
 TEST(PrintSettings, WritesTheListingInOneWrite) {
-  BufferConsoleIo io;
+  BufferStreams io;
   print_settings(defaults_config(), true, io);
   ASSERT_EQ(io.writes().size(), 1u);
   EXPECT_EQ(io.writes()[0], (Write{Stream::Out, settings_listing(defaults_config(), true)}));

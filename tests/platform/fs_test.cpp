@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/path.h"
@@ -169,6 +170,38 @@ TEST_F(FsTest, ReplacedFileKeepsItsPermissions) {
   fs::permissions(fs_path(target), mode);
   ASSERT_EQ(platform::write_file(target, "new"), std::nullopt);
   EXPECT_EQ(fs::status(fs_path(target)).permissions(), mode);
+}
+
+// A copy replaces the target's entry and never writes through it: a file that the target is
+// linked to stays as it was. A program cannot make symbolic links on Windows without privileges.
+TEST_F(FsTest, CopyOverALinkLeavesTheLinkedFileAlone) {
+  struct Case {
+    std::string name;
+    void (*link)(const fs::path& to, const fs::path& link);
+  };
+  std::vector<Case> cases = {{"hard link", [](const fs::path& to, const fs::path& link) {
+                                fs::create_hard_link(to, link);
+                              }}};
+  if (!kzm4::test::on_windows()) {
+    cases.push_back({"symbolic link", [](const fs::path& to, const fs::path& link) {
+                       fs::create_symlink(to, link);
+                     }});
+  }
+  write_text(dir / "new.bin", "the new copy");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string mine = dir / "mine.txt", target = dir / "kzm4retail.exe";
+    fs::remove(fs_path(target));
+    write_text(mine, "the player's own file");
+    c.link(fs_path(mine), fs_path(target));
+    ASSERT_EQ(platform::copy_file(dir / "new.bin", target), std::nullopt);
+    EXPECT_EQ(read_text(target), "the new copy");
+    EXPECT_EQ(read_text(mine), "the player's own file");
+    EXPECT_FALSE(fs::is_symlink(fs_path(target)));
+    EXPECT_EQ(fs::hard_link_count(fs_path(mine)), 1u);
+    EXPECT_EQ(names_in(dir.path()),
+              (std::set<std::string>{"kzm4retail.exe", "mine.txt", "new.bin"}));
+  }
 }
 
 TEST_F(FsTest, ReadFailuresCarryTheSystemText) {

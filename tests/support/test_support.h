@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -78,6 +79,8 @@ bool make_link(std::string_view target, std::string_view at);
 bool folder_links_removable();
 // Removes the folder with everything in it, links as links (under wine through the host).
 void remove_test_tree(std::string_view path);
+// How many threads the running process has at this moment; 0 when the system cannot tell.
+std::size_t thread_count();
 
 // ".exe" on Windows, "" elsewhere.
 std::string_view exe_suffix();

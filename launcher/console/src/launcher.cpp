@@ -32,7 +32,8 @@ const Preset* find_preset(std::string_view typed) {
 
 class LauncherRun {
  public:
-  LauncherRun(const std::vector<std::string>& args, std::string_view folder, ConsoleIo& io)
+  LauncherRun(const std::vector<std::string>& args, std::string_view folder,
+              platform::ConsoleStreams& io)
       : args_(args),
         folder_(folder),
         io_(io),
@@ -152,7 +153,7 @@ class LauncherRun {
 
   const std::vector<std::string>& args_;
   std::string folder_;
-  ConsoleIo& io_;
+  platform::ConsoleStreams& io_;
   std::string settings_path_;
   Config config_;
 };
@@ -167,7 +168,7 @@ std::vector<std::string_view> preset_names(std::span<const Preset> presets) {
 }
 
 int run_launcher(const std::vector<std::string>& args, std::string_view program_folder,
-                 ConsoleIo& io) {
+                 platform::ConsoleStreams& io) {
   return LauncherRun(args, program_folder, io).run();
 }
 

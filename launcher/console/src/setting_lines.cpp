@@ -65,7 +65,7 @@ std::vector<std::string_view> choice_values(const std::vector<Choice>& choices) 
   return values;
 }
 
-bool apply_setting_line(Config& config, std::string_view line, ConsoleIo& io) {
+bool apply_setting_line(Config& config, std::string_view line, platform::ConsoleStreams& io) {
   std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
   std::string_view key = trim(line.substr(0, eq));
@@ -130,7 +130,7 @@ std::string settings_listing(const Config& config, bool with_help) {
   return out;
 }
 
-void print_settings(const Config& config, bool with_help, ConsoleIo& io) {
+void print_settings(const Config& config, bool with_help, platform::ConsoleStreams& io) {
   io.write_out(settings_listing(config, with_help));
 }
 

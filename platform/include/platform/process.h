@@ -106,9 +106,6 @@ struct CapturedRun {
 Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input,
                                  ProgramLookup lookup = ProgramLookup::Exact);
 
-// How many threads the running process has at this moment; 0 when the system cannot tell.
-std::size_t thread_count();
-
 // The Windows command line for `argv` (program path first), quoted by the C runtime's rules:
 // an argument that is empty or holds a space, tab, newline or double quote is quoted; inside
 // quotes, n backslashes before a quote become 2n+1 plus the quote, n at the end become 2n.

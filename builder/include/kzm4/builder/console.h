@@ -1,34 +1,17 @@
 // The build tool's console: the one-line progress display and the program's main flow.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kzm4/builder/progress.h"
+#include "platform/console.h"
 
 namespace kzm4::builder {
 
-// The console's streams behind one interface, so the flow runs without a process.
-class ConsoleStreams {
- public:
-  virtual ~ConsoleStreams() = default;
-  virtual void write_out(std::string_view text) = 0;
-  virtual void write_err(std::string_view text) = 0;
-  virtual void flush_out() = 0;
-  // One line without its line feed; none at end of input or when the read fails.
-  virtual std::optional<std::string> read_line() = 0;
-};
-
-// The process's own standard streams, unbuffered.
-class ProcessStreams final : public ConsoleStreams {
- public:
-  void write_out(std::string_view text) override;
-  void write_err(std::string_view text) override;
-  void flush_out() override {}
-  std::optional<std::string> read_line() override;
-};
+// The console's streams, shared with the console launcher.
+using platform::ConsoleStreams;
 
 // One console line rewritten in place; a message equal to the last one prints nothing.
 class ConsoleProgress final : public ProgressSink {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kzm4/console/console_io.h"
 #include "kzm4/presets.h"
+#include "platform/console.h"
 
 namespace kzm4::console {
 
@@ -15,6 +15,6 @@ std::vector<std::string_view> preset_names(std::span<const Preset> presets);
 
 // The whole run for `args` (after the program name) in `program_folder`; returns the exit code.
 int run_launcher(const std::vector<std::string>& args, std::string_view program_folder,
-                 ConsoleIo& io);
+                 platform::ConsoleStreams& io);
 
 }  // namespace kzm4::console

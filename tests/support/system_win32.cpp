@@ -1,7 +1,12 @@
-// Windows: wine makes no links itself, but shows a link to a folder that the host made as a
-// reparse point, so under wine the host's ln makes them; on Windows a symbolic link needs
-// developer mode or the right to make one.
+// The tests' own use of the system on Windows: text that is not Unicode, links, threads.
+//
+// Wine makes no links itself, but shows a link to a folder that the host made as a reparse
+// point, so under wine the host's ln makes them; on Windows a symbolic link needs developer mode
+// or the right to make one.
 #include <windows.h>
+
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +15,14 @@
 #include "test_support.h"
 
 namespace kzm4::test {
+
+// A variable's value that is not Unicode text holds an unpaired surrogate, which the OS layer's
+// UTF-8 cannot express, so the variable is set here directly.
+bool set_env_not_unicode(std::string_view name, std::string_view text) {
+  std::wstring value = fs_path(text).wstring() + L'\xD800';
+  return SetEnvironmentVariableW(fs_path(name).wstring().c_str(), value.c_str()) != 0;
+}
+
 namespace {
 
 // Wine's own exports, found at run time: none of them exists on Windows.
@@ -71,6 +84,21 @@ void remove_test_tree(std::string_view path) {
   }
   std::error_code ec;
   std::filesystem::remove_all(fs_path(path), ec);
+}
+
+// The threads of the running process, from a snapshot of every process's threads.
+std::size_t thread_count() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  const DWORD self = GetCurrentProcessId();
+  std::size_t count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == self) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
 }
 
 }  // namespace kzm4::test

@@ -1,0 +1,41 @@
+// A console for tests and fuzz targets: fixed input lines, and every write kept in order.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace kzm4::test {
+
+enum class Stream { Out, Err };
+
+struct Write {
+  Stream stream;
+  std::string text;
+  bool operator==(const Write&) const = default;
+};
+
+// Reads from a fixed list of lines, then reports the end of input.
+class BufferStreams final : public platform::ConsoleStreams {
+ public:
+  explicit BufferStreams(std::vector<std::string> input = {});
+
+  void write_out(std::string_view text) override;
+  void write_err(std::string_view text) override;
+  void flush_out() override {}
+  std::optional<std::string> read_line() override;
+
+  std::string out() const;
+  std::string err() const;
+  const std::vector<Write>& writes() const { return writes_; }
+
+ private:
+  std::deque<std::string> input_;
+  std::vector<Write> writes_;
+};
+
+}  // namespace kzm4::test
