@@ -7,6 +7,7 @@
 #include "kzm4/builder/runner.h"
 #include "kzm4/builder/tools.h"
 #include "kzm4/text.h"
+#include "platform/folders.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 

@@ -6,6 +6,7 @@
 #include "kzm4/builder/host.h"
 #include "kzm4/text.h"
 #include "platform/env.h"
+#include "platform/folders.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "platform/process.h"

@@ -1,14 +1,20 @@
-// Folders on POSIX: listing, creating, moving, removing trees; absolute paths; the log file.
+// Folders on POSIX: listing, creating, moving, removing trees, what clearing one reaches;
+// absolute paths.
+#include "platform/folders.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "../common/clearing_check.h"
 #include "../common/tree_removal.h"
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -171,38 +177,50 @@ bool path_is_within(std::string_view path, std::string_view folder) {
   return true;
 }
 
-Result<AppendFile> AppendFile::open(std::string_view path, bool truncate) {
-  int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-  int fd = ::open(std::string(path).c_str(), flags, 0666);
-  if (fd < 0) return error_of(errno);
-  return AppendFile(fd);
+namespace {
+
+clearing::Identity identity_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
 }
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : native_(other.native_) { other.native_ = -1; }
-
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
-  if (this != &other) {
-    if (native_ >= 0) ::close(static_cast<int>(native_));
-    native_ = other.native_;
-    other.native_ = -1;
+class PosixResolver final : public clearing::Resolver {
+ public:
+  Result<clearing::Identity> identity(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return error_of(errno);
+    return identity_of(st);
   }
-  return *this;
-}
-
-AppendFile::~AppendFile() {
-  if (native_ >= 0) ::close(static_cast<int>(native_));
-}
-
-Status AppendFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(static_cast<int>(native_), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return error_of(errno);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
+  Result<std::string> real_path(const std::string& path) override {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return error_of(errno);
+    std::string out(real);
+    std::free(real);
+    return out;
   }
-  return std::nullopt;
+  Result<bool> is_link(const std::string& path) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return error_of(errno);
+    return S_ISLNK(st.st_mode);
+  }
+  std::optional<std::string> parent(const std::string& path) override {
+    return posix_path::parent(path);
+  }
+  std::optional<std::string> file_name(const std::string& path) override {
+    return posix_path::file_name(path);
+  }
+};
+
+}  // namespace
+
+Result<bool> clearing_reaches(std::string_view folder, std::string_view path) {
+  struct stat st;
+  if (::stat(std::string(folder).c_str(), &st) != 0) {
+    // Nothing is cleared where there is no folder.
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return error_of(errno);
+  }
+  PosixResolver system;
+  return clearing::reaches(system, identity_of(st), absolute_path(path));
 }
 
 }  // namespace platform

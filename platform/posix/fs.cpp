@@ -1,4 +1,4 @@
-// File queries, whole-file reads and writes, and copies on POSIX.
+// File queries, whole-file reads and writes, copies and the log file on POSIX.
 #include "platform/fs.h"
 
 #include <fcntl.h>
@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "../common/clearing_check.h"
 #include "platform/error.h"
 #include "platform/path.h"
 
@@ -78,52 +77,6 @@ Result<std::uint64_t> file_size(std::string_view path) {
   struct stat st;
   if (::stat(std::string(path).c_str(), &st) != 0) return error_of(errno);
   return static_cast<std::uint64_t>(st.st_size);
-}
-
-namespace {
-
-clearing::Identity identity_of(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
-}
-
-class PosixResolver final : public clearing::Resolver {
- public:
-  Result<clearing::Identity> identity(const std::string& path) override {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return error_of(errno);
-    return identity_of(st);
-  }
-  Result<std::string> real_path(const std::string& path) override {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return error_of(errno);
-    std::string out(real);
-    std::free(real);
-    return out;
-  }
-  Result<bool> is_link(const std::string& path) override {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return error_of(errno);
-    return S_ISLNK(st.st_mode);
-  }
-  std::optional<std::string> parent(const std::string& path) override {
-    return posix_path::parent(path);
-  }
-  std::optional<std::string> file_name(const std::string& path) override {
-    return posix_path::file_name(path);
-  }
-};
-
-}  // namespace
-
-Result<bool> clearing_reaches(std::string_view folder, std::string_view path) {
-  struct stat st;
-  if (::stat(std::string(folder).c_str(), &st) != 0) {
-    // Nothing is cleared where there is no folder.
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    return error_of(errno);
-  }
-  PosixResolver system;
-  return clearing::reaches(system, identity_of(st), absolute_path(path));
 }
 
 Result<std::string> read_file(std::string_view path) {
@@ -230,6 +183,33 @@ Status copy_file(std::string_view from, std::string_view to) {
   // The copy keeps the source's permissions, so a copied program stays executable.
   return replace_through_temporary(std::string(to), st.st_mode & 0777, false,
                                    [&](int fd) { return copy_bytes(source.get(), fd); });
+}
+
+Result<AppendFile> AppendFile::open(std::string_view path, bool truncate) {
+  int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+  int fd = ::open(std::string(path).c_str(), flags, 0666);
+  if (fd < 0) return error_of(errno);
+  return AppendFile(fd);
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept : native_(other.native_) { other.native_ = -1; }
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+  if (this != &other) {
+    if (native_ >= 0) ::close(static_cast<int>(native_));
+    native_ = other.native_;
+    other.native_ = -1;
+  }
+  return *this;
+}
+
+AppendFile::~AppendFile() {
+  if (native_ >= 0) ::close(static_cast<int>(native_));
+}
+
+Status AppendFile::write(std::string_view bytes) {
+  if (!write_all(static_cast<int>(native_), bytes)) return error_of(errno);
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -1,11 +1,15 @@
-// Folders on Windows: listing, creating, moving, removing trees; absolute paths; the log file.
+// Folders on Windows: listing, creating, moving, removing trees, what clearing one reaches;
+// absolute paths.
+#include "platform/folders.h"
+
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "../common/clearing_check.h"
 #include "../common/tree_removal.h"
-#include "full_path.h"
+#include "handles.h"
 #include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -117,6 +121,14 @@ Status rename_replacing(std::string_view from, std::string_view to) {
 
 namespace {
 
+// The path made full as Windows itself does on opening it, then verbatim ("\\\\?\\C:\\..."): what
+// is joined to it afterwards is taken as it stands, trailing dots and spaces included.
+std::string verbatim_full_path(std::string_view path) {
+  // GetFullPathNameW would fold and trim a verbatim path under wine; it is full already.
+  if (path.starts_with("\\\\?\\")) return std::string(path);
+  return win_path::verbatim(absolute_path(path));
+}
+
 class Win32Tree final : public tree_removal::FileSystem {
  public:
   // GetFileAttributesW reports the entry itself, never what a link or junction leads to. (A
@@ -171,12 +183,6 @@ Status remove_tree(std::string_view path) {
   return tree_removal::remove_tree(tree, verbatim_full_path(path));
 }
 
-std::string verbatim_full_path(std::string_view path) {
-  // GetFullPathNameW would fold and trim a verbatim path under wine; it is full already.
-  if (path.starts_with("\\\\?\\")) return std::string(path);
-  return win_path::verbatim(absolute_path(path));
-}
-
 std::string absolute_path(std::string_view path) {
   std::wstring wide = to_utf16(path.empty() ? "." : path);
   std::wstring buffer(MAX_PATH, L'\0');
@@ -203,49 +209,75 @@ bool path_is_within(std::string_view path, std::string_view folder) {
   return true;
 }
 
-Result<AppendFile> AppendFile::open(std::string_view path, bool truncate) {
-  if (path.empty()) return error_of(ERROR_PATH_NOT_FOUND);
-  std::wstring wide = to_utf16(path);
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  if (truncate) {
-    // Truncating takes write access, which writes at the handle's own position; the log is
-    // then opened again for appending only.
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return last_error();
-    CloseHandle(h);
-  }
-  HANDLE h = CreateFileW(wide.c_str(), FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return last_error();
-  return AppendFile(reinterpret_cast<std::intptr_t>(h));
-}
+namespace {
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : native_(other.native_) { other.native_ = -1; }
-
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
-  if (this != &other) {
-    if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));
-    native_ = other.native_;
-    other.native_ = -1;
-  }
-  return *this;
-}
-
-AppendFile::~AppendFile() {
-  if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));
-}
-
-Status AppendFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    if (!WriteFile(reinterpret_cast<HANDLE>(native_), bytes.data(), chunk, &written, nullptr)) {
-      return last_error();
+// Where the open file lies, links and junctions resolved and long names in place of short
+// ones, as "\\?\C:\..." or "\\?\UNC\...". Some file systems cannot say, and wine cannot for a
+// long path.
+Result<std::string> final_path(HANDLE h) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return last_error();
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return win32::to_utf8(buffer);
     }
-    bytes.remove_prefix(written);
+    // Too small: n is the size needed. A size that does not grow would loop for ever.
+    if (n <= buffer.size() || n > 32768 * 4) return error_of(ERROR_BUFFER_OVERFLOW);
+    buffer.assign(n, L'\0');
   }
-  return std::nullopt;
+}
+
+// The identity of what the path names, links followed; 0 or the system's error code.
+DWORD identity_of(const std::string& path, clearing::Identity& id) {
+  Handle h(open_for_metadata(path));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return GetLastError();
+  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return 0;
+}
+
+class Win32Resolver final : public clearing::Resolver {
+ public:
+  Result<clearing::Identity> identity(const std::string& path) override {
+    clearing::Identity id;
+    if (DWORD code = identity_of(path, id)) return error_of(code);
+    return id;
+  }
+  Result<std::string> real_path(const std::string& path) override {
+    Handle h(open_for_metadata(path));
+    if (!h.valid()) return last_error();
+    return final_path(h.get());
+  }
+  // The attributes by name mark a link: a handle opened on the link itself would do on Windows,
+  // but wine's follows a link to a folder.
+  Result<bool> is_link(const std::string& path) override {
+    DWORD attributes = GetFileAttributesW(to_utf16(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
+  std::optional<std::string> parent(const std::string& path) override {
+    return win_path::parent(path);
+  }
+  std::optional<std::string> file_name(const std::string& path) override {
+    return win_path::file_name(path);
+  }
+};
+
+}  // namespace
+
+Result<bool> clearing_reaches(std::string_view folder, std::string_view path) {
+  // Verbatim full paths: the check then sees each folder as it is named, whatever its length.
+  clearing::Identity cleared;
+  if (DWORD code = identity_of(verbatim_full_path(folder), cleared)) {
+    // Nothing is cleared where there is no folder.
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+    return error_of(code);
+  }
+  Win32Resolver system;
+  return clearing::reaches(system, cleared, verbatim_full_path(path));
 }
 
 }  // namespace platform

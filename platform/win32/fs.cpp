@@ -1,4 +1,4 @@
-// File queries, whole-file reads and writes, and copies on Windows, through the Win32 API.
+// File queries, whole-file reads and writes, copies and the log file on Windows.
 #include "platform/fs.h"
 
 #include <windows.h>
@@ -8,8 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "../common/clearing_check.h"
-#include "full_path.h"
+#include "handles.h"
 #include "platform/error.h"
 #include "platform/path.h"
 #include "utf16.h"
@@ -21,34 +20,6 @@ using win32::to_utf16;
 
 Error error_of(DWORD code) { return Error{system_error_text(static_cast<int>(code))}; }
 Error last_error() { return error_of(GetLastError()); }
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { close_now(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool close_now() {
-    bool ok = !valid() || CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
- private:
-  HANDLE h_;
-};
-
-// The entry a path names, for its metadata: opening with no access rights and backup semantics
-// reaches files and folders alike. Links are followed unless `flags` holds
-// FILE_FLAG_OPEN_REPARSE_POINT (GetFileAttributesW would stop at a link).
-HANDLE open_for_metadata(std::string_view path, DWORD flags = 0) {
-  if (path.empty()) return INVALID_HANDLE_VALUE;
-  return CreateFileW(to_utf16(path).c_str(), 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
-}
 
 // The metadata of the entry a path names, links followed.
 bool query(std::string_view path, BY_HANDLE_FILE_INFORMATION& info) {
@@ -93,77 +64,6 @@ Result<std::uint64_t> file_size(std::string_view path) {
   if (path.empty()) return error_of(ERROR_PATH_NOT_FOUND);
   if (!query(path, info)) return last_error();
   return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-}
-
-namespace {
-
-// Where the open file lies, links and junctions resolved and long names in place of short
-// ones, as "\\?\C:\..." or "\\?\UNC\...". Some file systems cannot say, and wine cannot for a
-// long path.
-Result<std::string> final_path(HANDLE h) {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return last_error();
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return win32::to_utf8(buffer);
-    }
-    // Too small: n is the size needed. A size that does not grow would loop for ever.
-    if (n <= buffer.size() || n > 32768 * 4) return error_of(ERROR_BUFFER_OVERFLOW);
-    buffer.assign(n, L'\0');
-  }
-}
-
-// The identity of what the path names, links followed; 0 or the system's error code.
-DWORD identity_of(const std::string& path, clearing::Identity& id) {
-  Handle h(open_for_metadata(path));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return GetLastError();
-  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-  return 0;
-}
-
-class Win32Resolver final : public clearing::Resolver {
- public:
-  Result<clearing::Identity> identity(const std::string& path) override {
-    clearing::Identity id;
-    if (DWORD code = identity_of(path, id)) return error_of(code);
-    return id;
-  }
-  Result<std::string> real_path(const std::string& path) override {
-    Handle h(open_for_metadata(path));
-    if (!h.valid()) return last_error();
-    return final_path(h.get());
-  }
-  // The attributes by name mark a link: a handle opened on the link itself would do on Windows,
-  // but wine's follows a link to a folder.
-  Result<bool> is_link(const std::string& path) override {
-    DWORD attributes = GetFileAttributesW(to_utf16(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  }
-  std::optional<std::string> parent(const std::string& path) override {
-    return win_path::parent(path);
-  }
-  std::optional<std::string> file_name(const std::string& path) override {
-    return win_path::file_name(path);
-  }
-};
-
-}  // namespace
-
-Result<bool> clearing_reaches(std::string_view folder, std::string_view path) {
-  // Verbatim full paths: the check then sees each folder as it is named, whatever its length.
-  clearing::Identity cleared;
-  if (DWORD code = identity_of(verbatim_full_path(folder), cleared)) {
-    // Nothing is cleared where there is no folder.
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
-    return error_of(code);
-  }
-  Win32Resolver system;
-  return clearing::reaches(system, cleared, verbatim_full_path(path));
 }
 
 Result<std::string> read_file(std::string_view path) {
@@ -271,6 +171,44 @@ Status copy_file(std::string_view from, std::string_view to) {
     SetFileAttributesW(temporary.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   }
   return move_over(temporary, to);
+}
+
+Result<AppendFile> AppendFile::open(std::string_view path, bool truncate) {
+  if (path.empty()) return error_of(ERROR_PATH_NOT_FOUND);
+  std::wstring wide = to_utf16(path);
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  if (truncate) {
+    // Truncating takes write access, which writes at the handle's own position; the log is
+    // then opened again for appending only.
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, share, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return last_error();
+    CloseHandle(h);
+  }
+  HANDLE h = CreateFileW(wide.c_str(), FILE_APPEND_DATA, share, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return last_error();
+  return AppendFile(reinterpret_cast<std::intptr_t>(h));
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept : native_(other.native_) { other.native_ = -1; }
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+  if (this != &other) {
+    if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));
+    native_ = other.native_;
+    other.native_ = -1;
+  }
+  return *this;
+}
+
+AppendFile::~AppendFile() {
+  if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));
+}
+
+Status AppendFile::write(std::string_view bytes) {
+  if (!write_all(reinterpret_cast<HANDLE>(native_), bytes)) return last_error();
+  return std::nullopt;
 }
 
 }  // namespace platform

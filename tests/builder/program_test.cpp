@@ -12,6 +12,7 @@
 #include "kzm4/builder/runner.h"
 #include "kzm4/builder/tools.h"
 #include "platform/env.h"
+#include "platform/folders.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "release.h"

@@ -1,4 +1,6 @@
 // Folders, sizes, copies, tree removal through links, absolute paths and the log file.
+#include "platform/folders.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,42 +85,6 @@ TEST_F(FoldersTest, RenameReplacesFilesButNeverMergesFolders) {
   EXPECT_EQ(read_text(dir / "from/inner.txt"), "1");
   EXPECT_EQ(platform::rename_replacing(dir / "from", dir / "moved"), std::nullopt);
   EXPECT_EQ(read_text(dir / "moved/inner.txt"), "1");
-}
-
-TEST_F(FoldersTest, CopyReplacesWholeAndRefusesWhatItMustNotReplace) {
-  std::string big(3 << 20, '\0');
-  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
-  write_text(dir / "src.bin", big);
-  write_text(dir / "dst.bin", "old");
-  EXPECT_EQ(platform::copy_file(dir / "src.bin", dir / "dst.bin"), std::nullopt);
-  EXPECT_TRUE(read_text(dir / "dst.bin") == big);
-  EXPECT_EQ(platform::copy_file(dir / "src.bin", dir / "fresh.bin"), std::nullopt);
-  EXPECT_TRUE(read_text(dir / "fresh.bin") == big);
-
-  write_text(dir / "locked.bin", "keep");
-  fs::permissions(fs_path(dir / "locked.bin"),
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  kzm4::test::make_dirs(dir / "folder.bin");
-  struct Case {
-    std::string from, to;
-  } cases[] = {{dir / "missing", dir / "x.bin"},
-               {dir / "src.bin", dir / "locked.bin"},
-               {dir / "src.bin", dir / "folder.bin"},
-               {dir / "src.bin", dir / "no-such-folder/x.bin"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.to);
-    auto failed = platform::copy_file(c.from, c.to);
-    ASSERT_NE(failed, std::nullopt);
-    EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
-  }
-  EXPECT_EQ(read_text(dir / "locked.bin"), "keep");
-  fs::permissions(fs_path(dir / "locked.bin"), fs::perms::owner_all, fs::perm_options::add);
-  // No temporary file is left behind, whatever happened.
-  auto listed = platform::list_folder(dir.path());
-  ASSERT_TRUE(listed.ok());
-  EXPECT_EQ(
-      sorted_names(listed.value()),
-      (std::vector<std::string>{"dst.bin", "folder.bin", "fresh.bin", "locked.bin", "src.bin"}));
 }
 
 TEST_F(FoldersTest, RemoveTreeRemovesLinksAsLinks) {
@@ -272,36 +238,6 @@ TEST_F(FoldersTest, ClearingReachesThroughLinks) {
       {game, dir / "outside/disc.iso", false},
       {linked_game, dir / "release-link/../outside/disc.iso", false},
   });
-}
-
-TEST_F(FoldersTest, AppendFileAppendsAndTruncates) {
-  std::string log = dir / "compiler.log";
-  {
-    auto file = platform::AppendFile::open(log, true);
-    ASSERT_TRUE(file.ok()) << file.error().text;
-    EXPECT_EQ(file.value().write("head\n"), std::nullopt);
-    // Another writer in between: every write lands at the end, nothing is overwritten.
-    auto other = platform::AppendFile::open(log);
-    ASSERT_TRUE(other.ok());
-    EXPECT_EQ(other.value().write("other\n"), std::nullopt);
-    EXPECT_EQ(file.value().write("tail\n"), std::nullopt);
-    // Readable while open, with every write already there.
-    EXPECT_EQ(read_text(log), "head\nother\ntail\n");
-  }
-  {
-    auto again = platform::AppendFile::open(log);
-    ASSERT_TRUE(again.ok());
-    EXPECT_EQ(again.value().write("more\n"), std::nullopt);
-  }
-  EXPECT_EQ(read_text(log), "head\nother\ntail\nmore\n");
-  auto fresh = platform::AppendFile::open(log, true);
-  ASSERT_TRUE(fresh.ok());
-  EXPECT_EQ(read_text(log), "");
-
-  kzm4::test::make_dirs(dir / "folder.log");
-  auto failed = platform::AppendFile::open(dir / "folder.log");
-  ASSERT_FALSE(failed.ok());
-  EXPECT_TRUE(kzm4::test::is_system_error_text(failed.error().text)) << failed.error().text;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// File queries, whole-file reads and writes, folders, copies and the append-only log file.
+// Files: queries, whole-file reads and writes, copies, and the append-only log file.
 #pragma once
 
 #include <cstdint>
@@ -28,43 +28,6 @@ Status write_file(std::string_view path, std::string_view bytes);
 // Copies `from` over `to` the same way: into a temporary file beside `to`, then moved over it,
 // so a failed copy never leaves a cut target. A read-only target or a folder is not replaced.
 Status copy_file(std::string_view from, std::string_view to);
-
-struct FolderEntry {
-  std::string name;
-  bool is_folder = false;  // links followed
-  std::uint64_t size = 0;  // of a file, as the listing reports it (0 when it cannot tell)
-};
-
-// The folder's entries in the order the system lists them, without "." and "..".
-Result<std::vector<FolderEntry>> list_folder(std::string_view path);
-
-// Creates the folder and any missing parents; an existing folder is fine.
-Status create_folders(std::string_view path);
-
-// Moves `from` to `to`, replacing a file there; a folder never replaces a non-empty folder.
-Status rename_replacing(std::string_view from, std::string_view to);
-
-// Removes the path with everything below it. Links (symbolic links, and junctions on Windows)
-// are removed as links: nothing outside the tree is ever touched. Stops at the first failure.
-Status remove_tree(std::string_view path);
-
-// Whether remove_tree(folder) would delete the file that `path` names, or an entry that `path`
-// goes through (a link or folder in it), so that the path would no longer lead there. Decided by
-// identity (device and inode; volume serial and file index), not by spelling: another drive
-// letter, "\\?\", a short name or a link on either side change nothing. False when `folder`
-// does not exist (nothing would be cleared). The system error text where a query that the answer
-// depends on fails: a check that cannot tell never answers "no".
-Result<bool> clearing_reaches(std::string_view folder, std::string_view path);
-
-// The path made absolute against the current folder, naming the same file. POSIX puts the
-// current folder in front and changes nothing else, since a ".." after a link leads to the
-// parent of the link's target; Windows folds "." and ".." as text, as it does itself when it
-// opens a path.
-std::string absolute_path(std::string_view path);
-
-// Whether `path` is `folder` or lies below it, compared as text component by component (letter
-// case ignored on Windows); nothing is resolved.
-bool path_is_within(std::string_view path, std::string_view folder);
 
 // A log file open for appending: each write goes straight to the file (no buffer), at its end,
 // and other programs may read, write or delete it meanwhile.
