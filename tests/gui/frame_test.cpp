@@ -98,6 +98,33 @@ TEST(Frame, PointsKeepTheirSizeAtScaleTwo) {
   }
 }
 
+TEST(WindowScale, TheMinimumSizeIsSetInPixelsAtEveryNewScale) {
+  std::vector<std::pair<int, int>> set;
+  WindowScale scale({520, 420}, [&](int width, int height) { set.emplace_back(width, height); });
+  using Pixels = std::vector<std::pair<int, int>>;
+  const struct {
+    const char* name;
+    float scale;
+    Pixels set;
+  } steps[] = {
+      {"the window opens", 1.0f, {{520, 420}}},
+      {"the next frame", 1.0f, {}},
+      {"to a monitor at 200%", 2.0f, {{1040, 840}}},
+      {"and its next frame", 2.0f, {}},
+      {"150%", 1.5f, {{780, 630}}},
+      {"125%", 1.25f, {{650, 525}}},
+      {"175%", 1.75f, {{910, 735}}},
+      {"back at 100%", 1.0f, {{520, 420}}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    set.clear();
+    EXPECT_EQ(scale.follow(step.scale), !step.set.empty());
+    EXPECT_EQ(set, step.set);
+    EXPECT_FLOAT_EQ(scale.scale(), step.scale);
+  }
+}
+
 TEST(Frame, AFrameWithNothingNewDrawsNothingNew) {
   TempDir dir("kzm4-gui-idle");
   Headless h;

@@ -170,6 +170,24 @@ class App {
 // The creation context is the frame itself.
 using AppCreator = std::function<std::unique_ptr<App>(Frame&)>;
 
+// The window's pixels per point, as the window's loop follows them frame by frame. The window
+// system keeps the minimum size in pixels, so it is set again at every new scale.
+class WindowScale {
+ public:
+  using SetMinSize = std::function<void(int width, int height)>;  // in pixels
+  WindowScale(Size min_points, SetMinSize set_min_size)
+      : min_points_(min_points), set_min_size_(std::move(set_min_size)) {}
+  // The scale the window reports now; true when it differs from the one before (the first one
+  // does). The minimum size is then set for it.
+  bool follow(float scale);
+  float scale() const { return scale_; }
+
+ private:
+  Size min_points_;
+  SetMinSize set_min_size_;
+  float scale_ = 0;  // 0: none yet
+};
+
 struct WindowOptions {
   Size inner_size;
   Size min_inner_size;
