@@ -2,11 +2,14 @@
 // and frames that draw nothing new when nothing happened.
 #include <imgui.h>
 
+#include <set>
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <imstb_truetype.h>
 
 #include "gui_fixture.h"
+#include "kzm4/presets.h"
 #include "platform/fonts.h"
 #include "platform/fs.h"
 
@@ -70,6 +73,20 @@ TEST(KeyTable, NamesEveryKeyAndBindsOnlyTheKnownOnes) {
        {GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_CONTROL, GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_SUPER}) {
     EXPECT_FALSE(key_event_for(modifier, true, false));
   }
+}
+
+TEST(KeyTable, EveryKeyNameButEscapeIsBoundFromAKey) {
+  std::set<std::string_view> bound;
+  for (int code = GLFW_KEY_UNKNOWN; code <= GLFW_KEY_LAST; ++code) {
+    auto event = key_event_for(code, true, false);
+    if (!event) continue;
+    if (auto name = bindable_key_name(*event)) bound.insert(*name);
+  }
+  for (std::string_view name : KEY_NAMES) {
+    if (name == "Escape") continue;  // it cancels the capture
+    EXPECT_EQ(bound.erase(name), 1u) << name << " comes from no key";
+  }
+  EXPECT_EQ(bound, std::set<std::string_view>{}) << "bound under names that are no key names";
 }
 
 TEST(Frame, PointsKeepTheirSizeAtScaleTwo) {
