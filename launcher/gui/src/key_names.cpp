@@ -1,6 +1,6 @@
 // The frame's keys: GLFW's key codes by name, and the two roles the launcher tells apart. A key
-// that a setting can hold is named by its key name of KEY_NAMES, the equals key alone excepted;
-// every other key gets a name of its own, which then cannot be bound.
+// that a setting can hold has the name KEY_NAMES gives it, all but the equals key, which binds
+// as Plus; every other key gets a name of its own, which then cannot be bound.
 #include <GLFW/glfw3.h>
 
 #include <string>

@@ -36,7 +36,7 @@ void consume_key(Frame& frame, const KeyEvent&) {
 
 std::optional<std::string_view> bindable_key_name(const KeyEvent& key) {
   if (key.key == Key::Escape) return std::nullopt;
-  // The frame names a key that a setting can hold by its key name, but for this one.
+  // The frame names each key that a setting can hold as KEY_NAMES does, all but this one.
   if (key.key == Key::Equals) return "Plus";
   auto it = std::find(KEY_NAMES.begin(), KEY_NAMES.end(), key.name);
   if (it == KEY_NAMES.end()) return std::nullopt;
