@@ -67,13 +67,13 @@ fi
 source "$(dirname "$0")/../../bench/cpu_share.sh"
 
 # Started directly, not through a shell function, so that $app is the launcher itself. Under
-# wine it is start /wait: on a busy machine the wine server kills what is left of a process
-# whose Windows side has already ended, and its exit code is lost (137); start passes on the
-# code the program ended with.
+# wine it is start /wait, which passes on the exit code the program ended with (and, with /b,
+# its standard streams): on a busy machine the wine server kills what is left of a process
+# whose Windows side has already ended, and the code is lost (137).
 if [ "$prefix" = - ]; then
   "$release/KZM4Launcher" >"$work/stdout" 2>"$work/stderr" &
 else
-  "${emulator[@]}" start /wait /unix "$release/KZM4Launcher.exe" >"$work/stdout" 2>"$work/stderr" &
+  "${emulator[@]}" start /b /wait /unix "$release/KZM4Launcher.exe" >"$work/stdout" 2>"$work/stderr" &
 fi
 app=$!
 # A window that goes away while xdotool looks at it ends the search with an X error (wine opens
