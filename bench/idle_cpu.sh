@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Idle CPU of the open launcher window: the program in an Xvfb of its own, left alone for a few
-# seconds to settle, then its CPU time over 10 s with no input, as a share of one core.
+# Idle CPU of the open launcher window: the program in an Xvfb of its own, left alone until it
+# has gone quiet, then its CPU time over 10 s with no input, as a share of one core; for the
+# Windows build also that of the wine server of the run's own prefix.
 # Usage: bench/idle_cpu.sh [linux|windows]   (after a build of that preset)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,10 +36,18 @@ fi
 app=$!
 pids+=("$app")
 timeout 60 xdotool search --sync --onlyvisible --name '^KZM4 launcher$' >/dev/null
-sleep 3
 
 source bench/cpu_share.sh
-server_ticks() { local p; p=$(pgrep -n -x wineserver) && cpu_ticks "$p" || echo 0; }
+wait_quiet "$app" || echo "(the window did not go quiet within 30 s)"
+# The server of this run's prefix (wineserver64 in Debian's wine), not another on the machine.
+server=""
+if [ "$target" = windows ]; then
+  server=$(prefix_pid 'wineserver(64)?' "$WINEPREFIX") || {
+    echo "no wineserver for $WINEPREFIX" >&2
+    exit 1
+  }
+fi
+server_ticks() { if [ -n "$server" ]; then cpu_ticks "$server"; else echo 0; fi; }
 before=$(cpu_ticks "$app") server_before=$(server_ticks)
 sleep "$seconds"
 after=$(cpu_ticks "$app") server_after=$(server_ticks)

@@ -74,6 +74,33 @@ TEST_F(CaptureTest, RefusedKeysKeepTheWaitAndSayWhy) {
   EXPECT_EQ(app->status, "Menu cannot be bound; press another key.");
 }
 
+TEST_F(CaptureTest, AKeyThatAnotherRowHoldsStaysWithItAndBothWarn) {
+  struct Case {
+    int key;
+    const char* name;
+    const char* holder;        // the setting that holds the key already
+    const char* holder_label;  // as the captured row's warning names it
+  };
+  const Case cases[] = {
+      {GLFW_KEY_F6, "F6", "bind_kzm4_mark", "Log mark key"},
+      {GLFW_KEY_HOME, "Home", "bind_kzm4_overlay", "Stage overlay key"},
+      {GLFW_KEY_END, "End", "bind_kzm4_mib_beams", "MIB light beams key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->config.game["bind_kzm4_debug"] = "F5";
+    frames();
+    begin_capture();
+    tap(c.key);
+    EXPECT_EQ(game("bind_kzm4_debug"), c.name);
+    EXPECT_EQ(game(c.holder), c.name);
+    frames();
+    EXPECT_EQ(h.find_all(WidgetKind::Button, c.name).size(), 2u);
+    EXPECT_NE(find(WidgetKind::Label, std::string("also used by ") + c.holder_label), nullptr);
+    EXPECT_NE(find(WidgetKind::Label, "also used by Debug tab key"), nullptr);
+  }
+}
+
 TEST_F(CaptureTest, EscapeCancelsAndModifiersAreNoPresses) {
   EXPECT_FALSE(key_event_for(GLFW_KEY_LEFT_SHIFT, true, false));
   begin_capture();

@@ -64,24 +64,43 @@ else
   [ ! -s "$work/no-display.out" ] || fail "output on standard output"
 fi
 
-# Started directly, not through a shell function, so that $app is the launcher itself.
+source "$(dirname "$0")/../../bench/cpu_share.sh"
+
+# Started directly, not through a shell function, so that $app is the launcher itself. Under
+# wine it is start /wait, which passes on the exit code the program ended with (and, with /b,
+# its standard streams): on a busy machine the wine server kills what is left of a process
+# whose Windows side has already ended, and the code is lost (137).
 if [ "$prefix" = - ]; then
   "$release/KZM4Launcher" >"$work/stdout" 2>"$work/stderr" &
 else
-  "${emulator[@]}" "$release/KZM4Launcher.exe" >"$work/stdout" 2>"$work/stderr" &
+  "${emulator[@]}" start /b /wait /unix "$release/KZM4Launcher.exe" >"$work/stdout" 2>"$work/stderr" &
 fi
 app=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^KZM4 launcher$' | head -n 1) || true
-[ -n "$wid" ] || fail "no window"
+# A window that goes away while xdotool looks at it ends the search with an X error (wine opens
+# and closes windows of its own at the start): search again until ours shows.
+wid=""
+for _ in $(seq 120); do
+  wid=$(xdotool search --onlyvisible --name '^KZM4 launcher$' 2>/dev/null | head -n 1) || true
+  [ -n "$wid" ] || ! kill -0 "$app" 2>/dev/null && break
+  sleep 0.5
+done
+[ -n "$wid" ] || fail "no window: $(cat "$work/stderr")"
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 600 ] || fail "window is ${WIDTH}x$HEIGHT"
+launcher=$app
+if [ "$prefix" != - ]; then
+  launcher=$(prefix_pid KZM4Launcher.ex "$prefix") || fail "no launcher process in $prefix"
+fi
 
-# Left alone, the window sleeps until an event comes; a loop that polls takes a whole core.
-source "$(dirname "$0")/../../bench/cpu_share.sh"
-before=$(cpu_ticks "$app")
-sleep 3
-idle=$(cpu_share $(($(cpu_ticks "$app") - before)) 3)
+# Left alone, the window sleeps until an event comes; a loop that polls takes a whole core. The
+# count starts once the window has gone quiet (one that never does is counted all the same), and
+# runs long enough that a stray redraw weighs little.
+wait_quiet "$launcher" || echo "the window did not go quiet"
+idle_seconds=6
+before=$(cpu_ticks "$launcher")
+sleep "$idle_seconds"
+idle=$(cpu_share $(($(cpu_ticks "$launcher") - before)) "$idle_seconds")
 awk -v p="$idle" 'BEGIN { exit !(p < 10) }' || fail "the idle window uses $idle% of a core"
 echo "idle window: $idle% of one core"
 

@@ -119,17 +119,25 @@ TEST_F(FooterTest, ResetRestoresEveryDefaultWithoutSaving) {
 }
 
 TEST_F(FooterTest, ClosingTheWindowWritesLauncherJson) {
+  const std::string broken = "{\"lean_exe\": \"x\",}";
+  Config other;
+  other.lean_exe = "other.exe";
+  const std::string fixed = config_to_json(other);
   struct Case {
     const char* name;
-    std::optional<std::string> file;  // launcher.json before the start
+    std::optional<std::string> file;       // launcher.json before the start
+    std::optional<std::string> meanwhile;  // written by someone else while the window is open
     bool change;
     bool written;
   } cases[] = {
-      {"no file, no change", std::nullopt, false, true},
-      {"a valid file, no change", config_to_json(Config{}), false, true},
-      {"a file that does not load, no change", "{\"lean_exe\": \"x\",}", false, false},
-      {"a file that does not load, a change", "{\"lean_exe\": \"x\",}", true, true},
-      {"an empty file, no change", "", false, false},
+      {"no file, no change", std::nullopt, std::nullopt, false, true},
+      {"a valid file, no change", config_to_json(Config{}), std::nullopt, false, true},
+      {"a file that does not load, no change", broken, std::nullopt, false, false},
+      {"a file that does not load, a change", broken, std::nullopt, true, true},
+      {"an empty file, no change", "", std::nullopt, false, false},
+      // What the close goes by is the file as the window read it at the start.
+      {"a file that did not load, fixed meanwhile, no change", broken, fixed, false, false},
+      {"a valid file, broken meanwhile, no change", config_to_json(Config{}), broken, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +146,7 @@ TEST_F(FooterTest, ClosingTheWindowWritesLauncherJson) {
     if (c.file) write_text(file, *c.file);
     LauncherApp closing(folder.path());
     h.step(closing, 2);
+    if (c.meanwhile) write_text(file, *c.meanwhile);
     if (c.change) closing.config.game["fullscreen"] = "false";
     closing.on_exit();
     auto now = read_text(file);
@@ -145,7 +154,7 @@ TEST_F(FooterTest, ClosingTheWindowWritesLauncherJson) {
       ASSERT_TRUE(now);
       EXPECT_EQ(load_config(folder.path()), closing.config);
     } else {
-      EXPECT_EQ(now, c.file);
+      EXPECT_EQ(now, c.meanwhile ? c.meanwhile : c.file);
     }
   }
 }

@@ -2,11 +2,14 @@
 // and frames that draw nothing new when nothing happened.
 #include <imgui.h>
 
+#include <set>
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <imstb_truetype.h>
 
 #include "gui_fixture.h"
+#include "kzm4/presets.h"
 #include "platform/fonts.h"
 #include "platform/fs.h"
 
@@ -72,6 +75,20 @@ TEST(KeyTable, NamesEveryKeyAndBindsOnlyTheKnownOnes) {
   }
 }
 
+TEST(KeyTable, EveryKeyNameButEscapeIsBoundFromAKey) {
+  std::set<std::string_view> bound;
+  for (int code = GLFW_KEY_UNKNOWN; code <= GLFW_KEY_LAST; ++code) {
+    auto event = key_event_for(code, true, false);
+    if (!event) continue;
+    if (auto name = bindable_key_name(*event)) bound.insert(*name);
+  }
+  for (std::string_view name : KEY_NAMES) {
+    if (name == "Escape") continue;  // it cancels the capture
+    EXPECT_EQ(bound.erase(name), 1u) << name << " comes from no key";
+  }
+  EXPECT_EQ(bound, std::set<std::string_view>{}) << "bound under names that are no key names";
+}
+
 TEST(Frame, PointsKeepTheirSizeAtScaleTwo) {
   TempDir dir("kzm4-gui-scale");
   std::vector<Widget> at_one;
@@ -95,6 +112,33 @@ TEST(Frame, PointsKeepTheirSizeAtScaleTwo) {
     SCOPED_TRACE(at_one[i].label);
     EXPECT_NEAR(h.widgets()[i].rect.x0, at_one[i].rect.x0, 1.0);
     EXPECT_NEAR(h.widgets()[i].rect.y1, at_one[i].rect.y1, 1.0);
+  }
+}
+
+TEST(WindowScale, TheMinimumSizeIsSetInPixelsAtEveryNewScale) {
+  std::vector<std::pair<int, int>> set;
+  WindowScale scale({520, 420}, [&](int width, int height) { set.emplace_back(width, height); });
+  using Pixels = std::vector<std::pair<int, int>>;
+  const struct {
+    const char* name;
+    float scale;
+    Pixels set;
+  } steps[] = {
+      {"the window opens", 1.0f, {{520, 420}}},
+      {"the next frame", 1.0f, {}},
+      {"to a monitor at 200%", 2.0f, {{1040, 840}}},
+      {"and its next frame", 2.0f, {}},
+      {"150%", 1.5f, {{780, 630}}},
+      {"125%", 1.25f, {{650, 525}}},
+      {"175%", 1.75f, {{910, 735}}},
+      {"back at 100%", 1.0f, {{520, 420}}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    set.clear();
+    EXPECT_EQ(scale.follow(step.scale), !step.set.empty());
+    EXPECT_EQ(set, step.set);
+    EXPECT_FLOAT_EQ(scale.scale(), step.scale);
   }
 }
 

@@ -63,6 +63,41 @@ TEST_F(RowsTest, ComboShowsTheFirstChoiceForAnUnknownTextAndKeepsItUntilAClick) 
   EXPECT_EQ(game("aspect_ratio"), "1.777778");
 }
 
+TEST(ComboLists, EveryComboListsAllTheChoicesOfItsSetting) {
+  TempDir dir("kzm4-gui-combos");
+  Headless h({640, 1400});  // every row in view, the Advanced ones too
+  LauncherApp app(dir.path());
+  const struct {
+    Tab tab;
+    std::vector<Setting> rows;
+  } groups[] = {
+      {Tab::Display, display_settings()},
+      {Tab::Graphics, graphics_settings()},
+      {Tab::Input, input_settings()},
+  };
+  for (const auto& group : groups) {
+    app.tab = group.tab;
+    h.step(app, 3);
+    ASSERT_TRUE(h.click(app, WidgetKind::Header, "Advanced"));
+    for (const Setting& s : group.rows) {
+      if (s.choices.empty() || s.kind == SettingKind::Key) continue;
+      SCOPED_TRACE(s.key);
+      ASSERT_TRUE(h.click(app, WidgetKind::Combo, s.key));
+      std::vector<std::string> shown;
+      for (const Widget& w : h.widgets()) {
+        if (w.kind == WidgetKind::ComboEntry) shown.push_back(w.label);
+      }
+      std::vector<std::string> labels;
+      for (const Choice& c : s.choices) labels.emplace_back(c.label);
+      EXPECT_EQ(shown, labels);
+      // The last entry is there to be chosen, too.
+      ASSERT_TRUE(h.click(app, WidgetKind::ComboEntry, s.choices.back().label));
+      EXPECT_EQ(app.config.game[std::string(s.key)], s.choices.back().value);
+      EXPECT_EQ(h.find(WidgetKind::Combo, s.key)->value, s.choices.back().label);
+    }
+  }
+}
+
 TEST_F(RowsTest, TextFieldTakesAnyTextAndKeepsEveryCharacter) {
   open_advanced();
   const std::string cases[] = {

@@ -73,6 +73,21 @@ TEST_F(TabsTest, PresetRowFollowsTheGraphicsSettings) {
             nullptr);
 }
 
+TEST_F(TabsTest, EachPresetAppliesItsOwnValues) {
+  show(Tab::Graphics);
+  for (const Preset& preset : PRESETS) {
+    SCOPED_TRACE(preset.name);
+    app->config.game["ssao_strength"] = "0.3";  // off every preset
+    frames();
+    click(WidgetKind::Selectable, preset.name);
+    for (const auto& [key, value] : preset.values) {
+      EXPECT_EQ(game(std::string(key)), value) << key;
+    }
+    EXPECT_EQ(app->status, std::string(preset.name) + " preset applied.");
+    EXPECT_TRUE(find(WidgetKind::Selectable, preset.name)->selected);
+  }
+}
+
 TEST_F(TabsTest, DebugTabShowsItsNoteOnlyForThePlayBuild) {
   const std::string note =
       "These only take effect with the Developer build selected on the Paths tab.";
@@ -215,6 +230,59 @@ TEST_F(PickerTest, APickReplacesThePathAndACancelKeepsIt) {
       "name.exe";
   click(WidgetKind::Button, "Browse...", 0);
   EXPECT_EQ(app->config.lean_exe, "bad\xEF\xBF\xBDname.exe");
+}
+
+TEST_F(PickerTest, EachPickLandsInItsOwnField) {
+  app->config.dev_exe = "dev.exe";
+  frames();
+  struct Case {
+    const char* field;
+    std::string Config::*path;
+    const char* picked;
+  } cases[] = {
+      {"lean_exe", &Config::lean_exe, "picked.exe"},
+      {"data_root", &Config::data_root, "picked data"},
+      {"dev_exe", &Config::dev_exe, "picked dev.exe"},
+  };
+  for (int nth = 0; nth < 3; ++nth) {
+    const Case& c = cases[nth];
+    SCOPED_TRACE(c.field);
+    Config expected = app->config;
+    expected.*c.path = dir / c.picked;
+    answer = expected.*c.path;
+    click(WidgetKind::Button, "Browse...", nth);
+    EXPECT_EQ(app->config, expected);
+    EXPECT_EQ(find(WidgetKind::TextField, c.field)->value, expected.*c.path);
+  }
+}
+
+TEST_F(PickerTest, LongPathsAreKeptWholeThroughAnEdit) {
+  app->config.dev_exe = "dev.exe";
+  frames();
+  // 400 characters in 500 bytes.
+  std::string long_path;
+  for (int i = 0; i < 100; ++i) long_path += "Sp\xC3\xA9/";
+  const struct {
+    const char* field;
+    std::string Config::*path;
+    std::string stored;
+    std::string typed;
+  } cases[] = {
+      {"lean_exe", &Config::lean_exe, "", std::string(400, 'x')},
+      {"data_root", &Config::data_root, long_path, "x"},
+      {"dev_exe", &Config::dev_exe, long_path, "\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    app->config.*c.path = c.stored;
+    frames();
+    click(WidgetKind::TextField, c.field);
+    tap(GLFW_KEY_END);
+    h.type(c.typed);
+    frames();
+    click(WidgetKind::Heading, "Kazmora 4");  // ends the edit
+    EXPECT_EQ(app->config.*c.path, c.stored + c.typed);
+  }
 }
 
 TEST_F(PickerTest, InputGivenWhileThePickerIsOpenIsDropped) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <span>
 
@@ -256,6 +257,14 @@ void Frame::begin_frame(Size points, float seconds) {
 void Frame::end_frame() {
   ImGui::Render();
   keys_.clear();
+}
+
+bool WindowScale::follow(float scale) {
+  if (scale == scale_) return false;
+  scale_ = scale;
+  set_min_size_(static_cast<int>(std::lround(min_points_.width * scale)),
+                static_cast<int>(std::lround(min_points_.height * scale)));
+  return true;
 }
 
 }  // namespace kzm4::gui

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <string>
 
 #include "kzm4/gui/frame.h"
@@ -31,16 +30,8 @@ struct Window {
   Frame* frame = nullptr;
   int frames_left = SETTLE_FRAMES;
   // Points are the window system's pixels divided by the content scale.
-  float scale = 1.0f;
-  Size min_size;  // in points
+  WindowScale scale;
 };
-
-// The window system keeps the minimum size in pixels: set again whenever the scale changes.
-void apply_min_size(const Window& w) {
-  glfwSetWindowSizeLimits(w.handle, static_cast<int>(std::lround(w.min_size.width * w.scale)),
-                          static_cast<int>(std::lround(w.min_size.height * w.scale)),
-                          GLFW_DONT_CARE, GLFW_DONT_CARE);
-}
 
 Window& window_of(GLFWwindow* handle) {
   return *static_cast<Window*>(glfwGetWindowUserPointer(handle));
@@ -121,16 +112,11 @@ float content_scale(GLFWwindow* handle) {
 
 void draw(Window& w, App& app, double seconds) {
   Frame& frame = *w.frame;
-  float scale = content_scale(w.handle);
-  if (scale != w.scale || frame.fonts_outdated()) {
-    if (scale != w.scale) {
-      w.scale = scale;
-      apply_min_size(w);
-    }
-    if (frame.refresh_fonts(scale)) {
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+  const bool rescaled = w.scale.follow(content_scale(w.handle));
+  const float scale = w.scale.scale();
+  if ((rescaled || frame.fonts_outdated()) && frame.refresh_fonts(scale)) {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
   }
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
@@ -182,11 +168,11 @@ std::optional<std::string> run_native(std::string_view app_name, const WindowOpt
   glfwMakeContextCurrent(handle);
   glfwSwapInterval(1);
 
-  Window w;
-  w.handle = handle;
-  w.scale = content_scale(handle);
-  w.min_size = options.min_inner_size;
-  apply_min_size(w);
+  Window w{.handle = handle,
+           .scale = WindowScale(options.min_inner_size, [handle](int width, int height) {
+             glfwSetWindowSizeLimits(handle, width, height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+           })};
+  w.scale.follow(content_scale(handle));
   {
     Frame frame;
     w.frame = &frame;
@@ -205,7 +191,7 @@ std::optional<std::string> run_native(std::string_view app_name, const WindowOpt
     glfwSetWindowContentScaleCallback(handle, [](GLFWwindow* h, float, float) { on_wake(h); });
     // After a blocking call the events that queued up meanwhile are delivered and dropped.
     frame.drop_pending_input = [] { glfwPollEvents(); };
-    frame.refresh_fonts(w.scale);
+    frame.refresh_fonts(w.scale.scale());
     ImGui_ImplOpenGL3_CreateFontsTexture();
 
     std::unique_ptr<App> app = create(frame);

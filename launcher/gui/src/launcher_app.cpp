@@ -2,61 +2,12 @@
 #include "kzm4/gui/launcher_app.h"
 
 #include <algorithm>
-#include <array>
 
 #include "kzm4/detect.h"
 #include "kzm4/presets.h"
 #include "platform/env.h"
 
 namespace kzm4::gui {
-
-namespace {
-
-struct NamedKey {
-  Key key;
-  std::string_view name;
-};
-
-constexpr std::array<NamedKey, 36> NAMED_KEYS = {{
-    {Key::Down, "Down"},
-    {Key::Left, "Left"},
-    {Key::Right, "Right"},
-    {Key::Up, "Up"},
-    {Key::Tab, "Tab"},
-    {Key::Backspace, "Backspace"},
-    {Key::Enter, "Return"},
-    {Key::Space, "Space"},
-    {Key::Insert, "Insert"},
-    {Key::Delete, "Delete"},
-    {Key::Home, "Home"},
-    {Key::End, "End"},
-    {Key::PageUp, "PageUp"},
-    {Key::PageDown, "PageDown"},
-    {Key::Comma, "Comma"},
-    {Key::Backslash, "Backslash"},
-    {Key::Slash, "Slash"},
-    {Key::LeftBracket, "LBracket"},
-    {Key::RightBracket, "RBracket"},
-    {Key::Backtick, "Backtick"},
-    {Key::Minus, "Minus"},
-    {Key::Period, "Period"},
-    {Key::Plus, "Plus"},
-    {Key::Equals, "Plus"},
-    {Key::Semicolon, "Semicolon"},
-    {Key::Quote, "Quote"},
-    {Key::Num0, "0"},
-    {Key::Num1, "1"},
-    {Key::Num2, "2"},
-    {Key::Num3, "3"},
-    {Key::Num4, "4"},
-    {Key::Num5, "5"},
-    {Key::Num6, "6"},
-    {Key::Num7, "7"},
-    {Key::Num8, "8"},
-    {Key::Num9, "9"},
-}};
-
-}  // namespace
 
 std::unique_ptr<LauncherApp> LauncherApp::create(Frame& creation) {
   auto app = std::make_unique<LauncherApp>(platform::program_folder());
@@ -85,9 +36,8 @@ void consume_key(Frame& frame, const KeyEvent&) {
 
 std::optional<std::string_view> bindable_key_name(const KeyEvent& key) {
   if (key.key == Key::Escape) return std::nullopt;
-  for (const NamedKey& named : NAMED_KEYS) {
-    if (named.key == key.key) return named.name;
-  }
+  // The frame names each key that a setting can hold as KEY_NAMES does, all but this one.
+  if (key.key == Key::Equals) return "Plus";
   auto it = std::find(KEY_NAMES.begin(), KEY_NAMES.end(), key.name);
   if (it == KEY_NAMES.end()) return std::nullopt;
   return *it;

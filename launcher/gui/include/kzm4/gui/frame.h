@@ -22,43 +22,8 @@ namespace kzm4::gui {
 // known by its name alone.
 enum class Key : std::uint8_t {
   Other,
-  Escape,
-  Down,
-  Left,
-  Right,
-  Up,
-  Tab,
-  Backspace,
-  Enter,
-  Space,
-  Insert,
-  Delete,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  Comma,
-  Backslash,
-  Slash,
-  LeftBracket,
-  RightBracket,
-  Backtick,
-  Minus,
-  Period,
-  Plus,
-  Equals,
-  Semicolon,
-  Quote,
-  Num0,
-  Num1,
-  Num2,
-  Num3,
-  Num4,
-  Num5,
-  Num6,
-  Num7,
-  Num8,
-  Num9,
+  Escape,  // cancels a key capture
+  Equals,  // the key of '=' and '+', bound under the name "Plus"
 };
 
 struct KeyEvent {
@@ -169,6 +134,24 @@ class App {
 
 // The creation context is the frame itself.
 using AppCreator = std::function<std::unique_ptr<App>(Frame&)>;
+
+// The window's pixels per point, as the window's loop follows them frame by frame. The window
+// system keeps the minimum size in pixels, so it is set again at every new scale.
+class WindowScale {
+ public:
+  using SetMinSize = std::function<void(int width, int height)>;  // in pixels
+  WindowScale(Size min_points, SetMinSize set_min_size)
+      : min_points_(min_points), set_min_size_(std::move(set_min_size)) {}
+  // The scale the window reports now; true when it differs from the one before (the first one
+  // does). The minimum size is then set for it.
+  bool follow(float scale);
+  float scale() const { return scale_; }
+
+ private:
+  Size min_points_;
+  SetMinSize set_min_size_;
+  float scale_ = 0;  // 0: none yet
+};
 
 struct WindowOptions {
   Size inner_size;
