@@ -62,6 +62,11 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
+    // Every line a child prints is checked, and most are ASCII throughout.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const std::size_t length = decode_at(text, pos).length;
     if (length == 0) return false;
     pos += length;
@@ -127,6 +132,10 @@ std::string to_valid_utf8(std::string_view text) {
 std::size_t code_point_count(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     const std::size_t length = decode_at(text, pos).length;
     pos += length == 0 ? 1 : length;
   }

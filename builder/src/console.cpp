@@ -27,6 +27,20 @@ std::string_view cut_for_display(std::string_view message) {
   return message.substr(0, end);
 }
 
+// Appends what print_progress writes: "\r{:>3}%  {:<100}" with the cut message, the width
+// counted in code points. Built in place, as it runs for every counter line of a build.
+void append_progress_line(std::string& out, std::string_view message, float fraction) {
+  const std::string percent = std::to_string(to_u32(fraction * 100.0f));
+  out += '\r';
+  if (percent.size() < 3) out.append(3 - percent.size(), ' ');
+  out += percent;
+  out += "%  ";
+  const std::string_view shown = cut_for_display(message);
+  out += shown;
+  const std::size_t width = code_point_count(shown);
+  if (width < SHOWN_BYTES) out.append(SHOWN_BYTES - width, ' ');
+}
+
 std::string_view strip_both_ends(std::string_view text, char c) {
   while (!text.empty() && text.front() == c) text.remove_prefix(1);
   while (!text.empty() && text.back() == c) text.remove_suffix(1);
@@ -107,16 +121,28 @@ std::string choose_image(const std::vector<std::string>& args, std::string_view 
 }  // namespace
 
 std::string progress_line(std::string_view message, float fraction) {
-  std::string percent = std::to_string(to_u32(fraction * 100.0f));
-  if (percent.size() < 3) percent.insert(0, 3 - percent.size(), ' ');
-  return "\r" + percent + "%  " + pad_right(cut_for_display(message), SHOWN_BYTES);
+  std::string line;
+  append_progress_line(line, message, fraction);
+  return line;
 }
 
 void ConsoleProgress::report(std::string_view message, float fraction) {
   if (message == last_message_) return;
-  last_message_ = std::string(message);
-  streams_.write_out(progress_line(message, fraction));
+  last_message_.assign(message);
+  append_progress_line(held_, message, fraction);
+  if (!holding_) flush();
+}
+
+void ConsoleProgress::hold(bool held) {
+  holding_ = held;
+  if (!held) flush();
+}
+
+void ConsoleProgress::flush() {
+  if (held_.empty()) return;
+  streams_.write_out(held_);
   streams_.flush_out();
+  held_.clear();
 }
 
 int run_forgeterm(const std::vector<std::string>& args, std::string_view program_folder,

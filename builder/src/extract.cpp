@@ -2,8 +2,10 @@
 #include "kzm4/builder/extract.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -97,6 +99,9 @@ std::optional<std::string> find_file_by_name(std::string_view folder, std::strin
   return std::nullopt;
 }
 
+namespace {
+
+// The poller thread's body: the folder's size every 0.7 s until the flag is set.
 void poll_folder_size(std::string folder, std::shared_ptr<Channel<std::uint64_t>> sizes,
                       std::shared_ptr<std::atomic<bool>> stop) {
   while (!stop->load()) {
@@ -109,6 +114,8 @@ void poll_folder_size(std::string folder, std::shared_ptr<Channel<std::uint64_t>
   }
   sizes->sender_done();
 }
+
+}  // namespace
 
 platform::Result<std::string> extract_iso(std::string_view image, std::string_view program_folder,
                                           ProgressSink& sink) {

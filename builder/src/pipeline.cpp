@@ -46,6 +46,16 @@ auto report_trimmed(ProgressSink& sink, std::string_view prefix, float fraction)
   };
 }
 
+// Runs a child whose lines make reports. The reports of the lines that came in together are
+// written out together, once they are all handled.
+platform::Status run_reporting(std::string_view program_folder, const ChildCommand& command,
+                               ProgressSink& sink, const LineHandler& on_line) {
+  sink.hold(true);
+  platform::Status result = run_logged(program_folder, command, on_line, [&sink] { sink.flush(); });
+  sink.hold(false);
+  return result;
+}
+
 }  // namespace
 
 unsigned to_u32(float value) {
@@ -77,9 +87,13 @@ void parse_build_counter(const std::string& line, ProgressSink& sink) {
   auto m = parse_decimal_float(trim(inner.substr(slash + 1)));
   if (!n || !m || !(*m > 0.0f)) return;
   float fraction = (*n / *m) * 0.42f + 0.56f;
-  sink.report("Compiling " + std::to_string(to_u32(*n)) + "/" + std::to_string(to_u32(*m)) + "  " +
-                  std::string(trim(tail)),
-              fraction);
+  std::string message = "Compiling ";
+  message += std::to_string(to_u32(*n));
+  message += '/';
+  message += std::to_string(to_u32(*m));
+  message += "  ";
+  message += trim(tail);
+  sink.report(message, fraction);
 }
 
 void copy_runtime_dlls(std::string_view program_folder) {
@@ -117,8 +131,8 @@ platform::Result<std::string> build_game(std::string_view program_folder, Progre
     }
     sink.report("Translating the game code (codegen)...", 0.38f);
     ChildCommand codegen{*generator, {"codegen", "./kzm4retail_manifest.toml"}, folder};
-    if (auto failed =
-            run_logged(program_folder, codegen, report_trimmed(sink, "Codegen: ", 0.45f))) {
+    if (auto failed = run_reporting(program_folder, codegen, sink,
+                                    report_trimmed(sink, "Codegen: ", 0.45f))) {
       return platform::Error{"Codegen failed:\n" + failed->text};
     }
     if (!platform::path_exists(sources_marker(program_folder))) {
@@ -143,13 +157,14 @@ platform::Result<std::string> build_game(std::string_view program_folder, Progre
     log_section(program_folder, note);
     sink.report(note, 0.53f);
   }
-  if (auto failed = run_logged(program_folder, configure, report_trimmed(sink, "CMake: ", 0.55f))) {
+  if (auto failed =
+          run_reporting(program_folder, configure, sink, report_trimmed(sink, "CMake: ", 0.55f))) {
     return platform::Error{"CMake configure failed:\n" + failed->text};
   }
 
   sink.report("Compiling (this takes a while; progress is real)...", 0.56f);
   ChildCommand build{*cmake, {"--build", "--preset", std::string(CMAKE_PRESET)}, folder};
-  if (auto failed = run_logged(program_folder, build, [&sink](const std::string& line) {
+  if (auto failed = run_reporting(program_folder, build, sink, [&sink](const std::string& line) {
         parse_build_counter(line, sink);
       })) {
     return platform::Error{"Build failed:\n" + failed->text};

@@ -13,16 +13,22 @@
 namespace platform {
 namespace {
 
-bool is_console(HANDLE h) {
-  DWORD mode = 0;
-  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+// The standard streams by number: 0 input, 1 output, 2 error.
+constexpr DWORD STD_HANDLES[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+
+bool is_console(int stream, HANDLE h) {
+  static win_console::ConsoleKinds<HANDLE> kinds;
+  return kinds.is_console(stream, h, [](HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+  });
 }
 
-void write_handle(DWORD which, std::string_view text) {
+void write_handle(int stream, std::string_view text) {
   if (text.empty()) return;
-  HANDLE h = GetStdHandle(which);
+  HANDLE h = GetStdHandle(STD_HANDLES[stream]);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
-  if (is_console(h)) {
+  if (is_console(stream, h)) {
     // The console shows UTF-16 whatever its code page.
     win_console::write_in_slices(utf8_to_utf16(text), [h](std::u16string_view slice) {
       DWORD written = 0;
@@ -81,15 +87,15 @@ std::optional<std::string> read_file_line(HANDLE h, LineBuffer<std::string>& in)
 
 }  // namespace
 
-void write_stdout(std::string_view text) { write_handle(STD_OUTPUT_HANDLE, text); }
-void write_stderr(std::string_view text) { write_handle(STD_ERROR_HANDLE, text); }
+void write_stdout(std::string_view text) { write_handle(1, text); }
+void write_stderr(std::string_view text) { write_handle(2, text); }
 
 std::optional<std::string> read_stdin_line() {
   StdinBuffer& in = stdin_buffer();
   std::lock_guard lock(in.mutex);
-  HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE h = GetStdHandle(STD_HANDLES[0]);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) return std::nullopt;
-  return is_console(h) ? read_console_line(h, in.console) : read_file_line(h, in.bytes);
+  return is_console(0, h) ? read_console_line(h, in.console) : read_file_line(h, in.bytes);
 }
 
 }  // namespace platform

@@ -56,12 +56,15 @@ TEST(ProgressLine, PercentWidthAndCut) {
 
 class ScriptedStreams final : public kzm4::builder::ConsoleStreams {
  public:
-  void write_out(std::string_view text) override { out += text; }
+  void write_out(std::string_view text) override {
+    out += text;
+    ++writes;
+  }
   void write_err(std::string_view text) override { err += text; }
   void flush_out() override { ++flushes; }
   std::optional<std::string> read_line() override { return std::nullopt; }
   std::string out, err;
-  int flushes = 0;
+  int writes = 0, flushes = 0;
 };
 
 TEST(ConsoleProgress, RepeatsPrintNothing) {
@@ -76,6 +79,32 @@ TEST(ConsoleProgress, RepeatsPrintNothing) {
             progress_line("a", 0.1f) + progress_line("b", 0.2f) + progress_line("a", 0.3f));
   EXPECT_EQ(streams.flushes, 3);
   EXPECT_EQ(progress.last_message(), "a");
+}
+
+// Held reports go out together at a flush and at the end of the hold, as the same bytes.
+TEST(ConsoleProgress, HeldReportsGoOutTogetherUnchanged) {
+  ScriptedStreams streams;
+  kzm4::builder::ConsoleProgress progress(streams);
+  progress.hold(true);
+  progress.report("a", 0.1f);
+  progress.report("a", 0.2f);
+  progress.report("b", 0.3f);
+  EXPECT_EQ(streams.writes, 0);
+  progress.flush();
+  EXPECT_EQ(streams.out, progress_line("a", 0.1f) + progress_line("b", 0.3f));
+  EXPECT_EQ(streams.writes, 1);
+  EXPECT_EQ(streams.flushes, 1);
+  progress.flush();  // nothing held: nothing written
+  progress.report("b", 0.4f);
+  progress.report("c", 0.5f);
+  progress.hold(false);
+  EXPECT_EQ(streams.out,
+            progress_line("a", 0.1f) + progress_line("b", 0.3f) + progress_line("c", 0.5f));
+  EXPECT_EQ(streams.writes, 2);
+  EXPECT_EQ(streams.flushes, 2);
+  progress.report("d", 0.6f);  // no longer held
+  EXPECT_TRUE(streams.out.ends_with(progress_line("d", 0.6f)));
+  EXPECT_EQ(streams.flushes, 3);
 }
 
 // Standard output as the user sees it, with "<flush>" and "<read>" where those happened; the

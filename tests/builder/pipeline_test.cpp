@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_tools.h"
+#include "kzm4/builder/console.h"
 #include "kzm4/builder/extract.h"
 #include "kzm4/builder/runner.h"
 #include "kzm4/text.h"
@@ -152,6 +153,37 @@ TEST_F(BuildGameTest, GeneratesConfiguresBuildsAndPlaces) {
   EXPECT_EQ(sink.messages()[0], "Reusing existing generated code.");
   EXPECT_FLOAT_EQ(sink.reports[0].fraction, 0.5f);
   EXPECT_EQ(sink.messages()[1], "Configuring the build...");
+}
+
+// The console shows a build step while the build still runs: the reports of each batch of lines
+// are written once the batch is handled, not held until the build ends.
+TEST_F(BuildGameTest, ProgressShowsWhileTheBuildRuns) {
+  generator("vantrelrd.exe", marker_line);
+  const std::string woke = dir / "woke";
+  kzm4::test::write_tool_script(cmake, "--build",
+                                "out [1/2] Building a\\n\nsleep 2000\nfile " + woke + " 0\nfile " +
+                                    path_join(build_dir(program), "kzm4retail.exe") +
+                                    " 5\nout [2/2] Linking\\n\n");
+  // Standard output, each write marked with whether the build had woken up by then.
+  class Screen final : public kzm4::builder::ConsoleStreams {
+   public:
+    explicit Screen(std::string woke) : woke_(std::move(woke)) {}
+    void write_out(std::string_view text) override {
+      out += (platform::path_exists(woke_) ? "<later>" : "") + std::string(text);
+    }
+    void write_err(std::string_view) override {}
+    void flush_out() override {}
+    std::optional<std::string> read_line() override { return std::nullopt; }
+    std::string out;
+
+   private:
+    std::string woke_;
+  } screen(woke);
+  kzm4::builder::ConsoleProgress progress(screen);
+  ASSERT_TRUE(kzm4::builder::build_game(program, progress).ok());
+  const std::size_t first = screen.out.find("Compiling 1/2  Building a");
+  ASSERT_NE(first, std::string::npos) << screen.out;
+  EXPECT_LT(first, screen.out.find("<later>")) << screen.out;
 }
 
 TEST_F(BuildGameTest, TheLastGeneratorCandidateIsUsed) {

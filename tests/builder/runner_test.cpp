@@ -91,6 +91,9 @@ TEST_F(RunLoggedTest, LinesOfEveryEndingReachLogAndHandler) {
       {"only the last carriage return goes", "out x\\r\\r\\n", {"x\r"}},
       {"a last line's carriage return stays", "out x\\nend\\r", {"x", "end\r"}},
       {"NUL bytes", "out a\\0b\\n", {std::string("a\0b", 3)}},
+      {"a line written in two parts, a while apart",
+       "out par\nsleep 200\nout tial\\nnext\\n",
+       {"partial", "next"}},
       {"nothing", "", {}},
   };
   for (const auto& c : cases) {
@@ -169,6 +172,29 @@ TEST_F(RunLoggedTest, SlowHandlerNeverStallsTheChild) {
   EXPECT_EQ(handled_lines, count);
   // What waited meanwhile reached the log whole and in order.
   EXPECT_TRUE(same_text(log(), title() + joined(handled)));
+}
+
+// A child that prints a line and then sleeps: the line is handled, and its batch ended, while the
+// child still sleeps; batching never holds a line back until more come.
+TEST_F(RunLoggedTest, ALoneLineIsHandledWhileTheChildSleeps) {
+  const std::string woke = dir / "woke";
+  std::vector<std::string> seen_at_batch_end;
+  bool woke_before_first = true;
+  kzm4::test::write_tool_script(tool, "go",
+                                "out first\\n\nsleep 2000\nfile " + woke + " 0\nout second\\n\n");
+  auto result = run_logged(
+      dir.path(), {tool, {"go"}, dir.path()},
+      [&](const std::string& line) {
+        if (line == "first") woke_before_first = platform::path_exists(woke);
+        handled.push_back(line);
+      },
+      [&] {
+        if (!platform::path_exists(woke)) seen_at_batch_end = handled;
+      });
+  EXPECT_EQ(result, std::nullopt);
+  EXPECT_FALSE(woke_before_first);
+  EXPECT_EQ(seen_at_batch_end, std::vector<std::string>{"first"});
+  EXPECT_EQ(handled, (std::vector<std::string>{"first", "second"}));
 }
 
 // The run waits for the end of both streams, also when a grandchild still holds them.

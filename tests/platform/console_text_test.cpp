@@ -128,6 +128,29 @@ TEST(ConsoleOutput, PartialWritesGoOnAndAFailedOneStops) {
   EXPECT_EQ(failing.calls.size(), 1u);
 }
 
+// Standard output on the console and standard error on a pipe: each write asks nothing new,
+// and each stream keeps its own answer.
+TEST(ConsoleKinds, AskedOncePerHandleRightForEachStream) {
+  constexpr int CONSOLE = 7, PIPE = 9;
+  win_console::ConsoleKinds<int> kinds;
+  std::vector<int> asked;
+  auto ask = [&](int handle) {
+    asked.push_back(handle);
+    return handle == CONSOLE;
+  };
+  for (int write = 0; write < 3; ++write) {
+    EXPECT_TRUE(kinds.is_console(1, CONSOLE, ask));
+    EXPECT_FALSE(kinds.is_console(2, PIPE, ask));
+  }
+  EXPECT_EQ(asked, (std::vector<int>{CONSOLE, PIPE}));
+  // Handles swapped (SetStdHandle): each stream asks about its new handle once.
+  for (int write = 0; write < 2; ++write) {
+    EXPECT_FALSE(kinds.is_console(1, PIPE, ask));
+    EXPECT_TRUE(kinds.is_console(2, CONSOLE, ask));
+  }
+  EXPECT_EQ(asked, (std::vector<int>{CONSOLE, PIPE, PIPE, CONSOLE}));
+}
+
 // Hands out one chunk per ReadConsoleW call, then the end or a failure.
 class FakeConsole {
  public:

@@ -6,6 +6,9 @@
 //   out TEXT / err TEXT       writes TEXT (escapes \n \r \t \\ \0 \xHH) to stdout / stderr
 //   lines out|err|both N L    N numbered lines of L bytes plus a line feed; both alternates
 //                             the streams in blocks, so both pipes fill at once
+//   build N [plain] [blocks]  N lines "[i/N] Building CXX object ..." to stdout, one write each
+//                             as ninja prints them; plain: without the step counter; blocks:
+//                             gathered into writes of some 4 KiB, as a buffered tool writes
 //   sleep MS                  waits
 //   file PATH SIZE            creates the file (parents too) of SIZE bytes, sparse
 //   copy FROM => TO           copies a file (parents of TO created)
@@ -15,6 +18,7 @@
 //   exit CODE                 ends with that exit code (0 at the end of the script)
 // Each start appends one JSON line to `<own file name>.calls`: {"args", "cwd", "path",
 // "stdin_empty"}.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -99,6 +103,19 @@ void write_lines(const std::string& stream, long count, long length) {
   flush(err_block, true, true);
 }
 
+void write_build_lines(long count, bool counted, bool blocks) {
+  std::string out;
+  for (long i = 1; i <= count; ++i) {
+    if (counted) out += "[" + std::to_string(i) + "/" + std::to_string(count) + "] ";
+    out += "Building CXX object generated/kzm4/recompiled_" + std::to_string(i) + ".cpp.obj\n";
+    if (!blocks || out.size() >= 4096) {
+      platform::write_stdout(out);
+      out.clear();
+    }
+  }
+  platform::write_stdout(out);
+}
+
 void make_file(const std::string& path, std::uintmax_t size) {
   fs::path p = fs_path(path);
   if (p.has_parent_path()) fs::create_directories(p.parent_path());
@@ -149,6 +166,11 @@ int program_main(std::vector<std::string> argv) {
       platform::write_stderr(unescape(rest));
     } else if (verb == "lines" && w.size() == 3) {
       write_lines(w[0], std::stol(w[1]), std::stol(w[2]));
+    } else if (verb == "build" && !w.empty()) {
+      auto flag = [&](const char* name) {
+        return std::find(w.begin() + 1, w.end(), name) != w.end();
+      };
+      write_build_lines(std::stol(w[0]), !flag("plain"), flag("blocks"));
     } else if (verb == "sleep" && !w.empty()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(w[0])));
     } else if (verb == "file" && rest.rfind(' ') != std::string::npos) {

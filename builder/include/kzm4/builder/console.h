@@ -18,11 +18,15 @@ class ConsoleProgress final : public ProgressSink {
  public:
   explicit ConsoleProgress(ConsoleStreams& streams) : streams_(streams) {}
   void report(std::string_view message, float fraction) override;
+  void hold(bool held) override;
+  void flush() override;
   const std::string& last_message() const { return last_message_; }
 
  private:
   ConsoleStreams& streams_;
   std::string last_message_;
+  bool holding_ = false;
+  std::string held_;  // the lines kept back while holding
 };
 
 // The line print_progress writes for a message: "\r{:>3}%  {:<100}" with the cut message.

@@ -1,9 +1,7 @@
 // The extraction step: a disc image or a bare default.xex becomes a checked game folder.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +12,6 @@
 namespace kzm4::builder {
 
 inline constexpr std::uint64_t USA_REV1_XEX_SIZE = 16465920;
-
-template <class T>
-class Channel;
 
 // The path of game/default.xex, or the text for the user.
 platform::Result<std::string> extract_iso(std::string_view image, std::string_view program_folder,
@@ -33,9 +28,5 @@ std::uint64_t folder_size(std::string_view folder);
 // a folder's own files before its sub-folders.
 std::optional<std::string> find_file_by_name(std::string_view folder, std::string_view name,
                                              unsigned depth);
-
-// The poller thread's body: the folder's size every 0.7 s until the flag is set.
-void poll_folder_size(std::string folder, std::shared_ptr<Channel<std::uint64_t>> sizes,
-                      std::shared_ptr<std::atomic<bool>> stop);
 
 }  // namespace kzm4::builder

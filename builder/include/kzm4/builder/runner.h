@@ -4,12 +4,10 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/process.h"
 #include "platform/result.h"
 
 namespace kzm4::builder {
@@ -26,6 +24,9 @@ struct ChildCommand {
 
 // Called with each output line, without its line terminator, on the thread of `run_logged`.
 using LineHandler = std::function<void(const std::string&)>;
+// Called after the lines of each write to the log (those that came in together, up to 64 KiB)
+// have all been handled, so that what handling them wrote can go out in one piece.
+using BatchEnd = std::function<void()>;
 
 // The last lines of one child's output, oldest first.
 class OutputTail {
@@ -53,23 +54,10 @@ std::string log_path(std::string_view program_folder);
 // section of compiler.log and through `on_line`. Success when it ran, both streams ended and
 // it exited with code 0; otherwise the failure text (no step name in front).
 platform::Status run_logged(std::string_view program_folder, const ChildCommand& command,
-                            const LineHandler& on_line);
+                            const LineHandler& on_line, const BatchEnd& after_batch = {});
 
 // Appends a section with only a title; failures are dropped.
 void log_section(std::string_view program_folder, std::string_view note);
-
-template <class T>
-class Channel;
-
-// The lines of one read of a pipe, as the log takes them: each line followed by a line feed.
-struct LineBatch {
-  std::string text;
-  std::vector<std::size_t> ends;  // where each line's line feed lies in `text`
-};
-
-// The body of each pipe-reader thread: sends every line of the stream, each invalid UTF-8
-// sequence replaced by U+FFFD, until the stream ends; then lets go of its end of the channel.
-void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<LineBatch>> lines);
 
 // Ends the program at once, after one line on standard error: for what it cannot go on without.
 [[noreturn]] void fatal(std::string_view what);
