@@ -165,8 +165,8 @@ void read_pipe_lines(platform::PipeEnd pipe, std::shared_ptr<Channel<LineBatch>>
   lines->sender_done();
 }
 
-platform::Status run_logged(std::string_view program_folder, const ChildCommand& command,
-                            const LineHandler& on_line) {
+platform::Failure run_logged(std::string_view program_folder, const ChildCommand& command,
+                             const LineHandler& on_line) {
   const std::string log_file = log_path(program_folder);
   auto log = platform::AppendFile::open(log_file);
   if (!log) return platform::Error{"cannot open compiler.log: " + log.error().text};
