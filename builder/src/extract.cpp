@@ -41,7 +41,7 @@ bool same_folder(std::string_view a, std::string_view b) {
 }
 
 // Moves everything of `from` up into `to`, then removes `from`.
-platform::Status flatten(const std::string& from, const std::string& to) {
+platform::Failure flatten(const std::string& from, const std::string& to) {
   auto entries = platform::list_folder(from);
   if (!entries) return entries.error();
   for (const auto& entry : entries.value()) {
@@ -175,7 +175,7 @@ platform::Result<std::string> extract_iso(std::string_view image, std::string_vi
   // starting with '-' would read as an option.
   ChildCommand command{
       *tool, {"-x", "-d", "game", platform::absolute_path(image)}, std::string(program_folder)};
-  platform::Status run = run_logged(program_folder, command, [&](const std::string&) {
+  platform::Failure failed = run_logged(program_folder, command, [&](const std::string&) {
     while (auto size = sizes->try_receive()) {
       if (image_size != 0) {
         fraction = std::min(1.0f, static_cast<float>(*size) / static_cast<float>(image_size));
@@ -185,7 +185,7 @@ platform::Result<std::string> extract_iso(std::string_view image, std::string_vi
   });
   stop->store(true);
   sizes->receiver_done();
-  if (run) return platform::Error{"extract-xiso failed:\n" + run->text};
+  if (failed) return platform::Error{"extract-xiso failed:\n" + failed->text};
 
   auto found = find_file_by_name(game, "default.xex", 4);
   if (!found) {

@@ -48,12 +48,13 @@ auto report_trimmed(ProgressSink& sink, std::string_view prefix, float fraction)
 
 // Runs a child whose lines make reports. The reports of the lines that came in together are
 // written out together, once they are all handled.
-platform::Status run_reporting(std::string_view program_folder, const ChildCommand& command,
-                               ProgressSink& sink, const LineHandler& on_line) {
+platform::Failure run_reporting(std::string_view program_folder, const ChildCommand& command,
+                                ProgressSink& sink, const LineHandler& on_line) {
   sink.hold(true);
-  platform::Status result = run_logged(program_folder, command, on_line, [&sink] { sink.flush(); });
+  platform::Failure failed =
+      run_logged(program_folder, command, on_line, [&sink] { sink.flush(); });
   sink.hold(false);
-  return result;
+  return failed;
 }
 
 }  // namespace

@@ -263,8 +263,8 @@ void fatal(std::string_view what) {
   std::abort();
 }
 
-platform::Status run_logged(std::string_view program_folder, const ChildCommand& command,
-                            const LineHandler& on_line, const BatchEnd& after_batch) {
+platform::Failure run_logged(std::string_view program_folder, const ChildCommand& command,
+                             const LineHandler& on_line, const BatchEnd& after_batch) {
   const std::string log_file = log_path(program_folder);
   auto log = platform::AppendFile::open(log_file);
   if (!log) return platform::Error{"cannot open compiler.log: " + log.error().text};

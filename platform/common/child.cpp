@@ -25,7 +25,7 @@ Child& Child::operator=(Child&& other) noexcept {
 Child::~Child() { release(); }
 
 // Letting the child go closes its handles at once; on POSIX it is then reaped on its own.
-Status spawn_detached(const SpawnRequest& request) {
+Failure spawn_detached(const SpawnRequest& request) {
   auto child = Child::start(request, ChildStdio{});
   if (!child) return child.error();
   return std::nullopt;

@@ -3,7 +3,7 @@
 
 namespace platform::tree_removal {
 
-Status remove_tree(FileSystem& system, const std::string& path) {
+Failure remove_tree(FileSystem& system, const std::string& path) {
   auto kind = system.kind(path);
   if (!kind) return kind.error();
   switch (kind.value()) {

@@ -67,11 +67,11 @@ bool is_dot_or_dot_dot(const char* name) {
 
 // Calls `each` with every entry of the open folder but "." and ".."; a failed read is the error.
 template <class Each>
-Status for_each_entry(DIR* dir, Each each) {
+Failure for_each_entry(DIR* dir, Each each) {
   for (;;) {
     errno = 0;
     dirent* entry = ::readdir(dir);
-    if (!entry) return errno != 0 ? Status(error_of(errno)) : std::nullopt;
+    if (!entry) return errno != 0 ? Failure(error_of(errno)) : std::nullopt;
     if (!is_dot_or_dot_dot(entry->d_name)) each(*entry);
   }
 }
@@ -97,7 +97,7 @@ Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
   return entries;
 }
 
-Status create_folders(std::string_view path) {
+Failure create_folders(std::string_view path) {
   std::string folder(path);
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.empty() || is_directory(folder)) return std::nullopt;
@@ -110,7 +110,7 @@ Status create_folders(std::string_view path) {
   return std::nullopt;
 }
 
-Status rename_replacing(std::string_view from, std::string_view to) {
+Failure rename_replacing(std::string_view from, std::string_view to) {
   if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) return error_of(errno);
   return std::nullopt;
 }
@@ -136,12 +136,12 @@ class PosixTree final : public tree_removal::FileSystem {
     }
     return out;
   }
-  Status remove_file(const std::string& path) override { return unlink(path); }
-  Status remove_empty_folder(const std::string& path) override {
+  Failure remove_file(const std::string& path) override { return unlink(path); }
+  Failure remove_empty_folder(const std::string& path) override {
     if (::rmdir(path.c_str()) != 0) return error_of(errno);
     return std::nullopt;
   }
-  Status remove_link(const std::string& path, tree_removal::EntryKind) override {
+  Failure remove_link(const std::string& path, tree_removal::EntryKind) override {
     return unlink(path);
   }
   std::string join(const std::string& folder, const std::string& name) override {
@@ -149,7 +149,7 @@ class PosixTree final : public tree_removal::FileSystem {
   }
 
  private:
-  static Status unlink(const std::string& path) {
+  static Failure unlink(const std::string& path) {
     if (::unlink(path.c_str()) != 0) return error_of(errno);
     return std::nullopt;
   }
@@ -157,7 +157,7 @@ class PosixTree final : public tree_removal::FileSystem {
 
 }  // namespace
 
-Status remove_tree(std::string_view path) {
+Failure remove_tree(std::string_view path) {
   PosixTree tree;
   return tree_removal::remove_tree(tree, std::string(path));
 }

@@ -103,7 +103,7 @@ namespace {
 
 // The checks before a file is replaced: never a folder, never a file the player made read-only
 // (root may write anything, so the mode bits decide as well).
-Status check_replaceable(const std::string& target, struct stat& old, bool& replacing) {
+Failure check_replaceable(const std::string& target, struct stat& old, bool& replacing) {
   replacing = ::stat(target.c_str(), &old) == 0;
   if (!replacing) return std::nullopt;
   if (S_ISDIR(old.st_mode)) return error_of(EISDIR);
@@ -143,8 +143,8 @@ bool copy_bytes(int from, int to) {
 // Replaces `target` with a temporary file beside it that `fill` writes, so the old file stays
 // whole until the move. The new file gets `mode`, or the old file's bits when none is given.
 template <class Fill>
-Status replace_through_temporary(const std::string& target, std::optional<mode_t> mode, bool sync,
-                                 Fill fill) {
+Failure replace_through_temporary(const std::string& target, std::optional<mode_t> mode, bool sync,
+                                  Fill fill) {
   struct stat old;
   bool replacing = false;
   if (auto refused = check_replaceable(target, old, replacing)) return refused;
@@ -153,7 +153,7 @@ Status replace_through_temporary(const std::string& target, std::optional<mode_t
   if (!created) return created.error();
   Fd fd(created.value());
 
-  auto fail = [&](int code) -> Status {
+  auto fail = [&](int code) -> Failure {
     fd.close_now();
     ::unlink(temporary.c_str());
     return error_of(code);
@@ -169,12 +169,12 @@ Status replace_through_temporary(const std::string& target, std::optional<mode_t
 
 }  // namespace
 
-Status write_file(std::string_view path, std::string_view bytes) {
+Failure write_file(std::string_view path, std::string_view bytes) {
   return replace_through_temporary(std::string(path), std::nullopt, true,
                                    [&](int fd) { return write_all(fd, bytes); });
 }
 
-Status copy_file(std::string_view from, std::string_view to) {
+Failure copy_file(std::string_view from, std::string_view to) {
   Fd source(::open(std::string(from).c_str(), O_RDONLY | O_CLOEXEC));
   if (source.get() < 0) return error_of(errno);
   struct stat st;
@@ -207,7 +207,7 @@ AppendFile::~AppendFile() {
   if (native_ >= 0) ::close(static_cast<int>(native_));
 }
 
-Status AppendFile::write(std::string_view bytes) {
+Failure AppendFile::write(std::string_view bytes) {
   if (!write_all(static_cast<int>(native_), bytes)) return error_of(errno);
   return std::nullopt;
 }

@@ -155,7 +155,7 @@ Result<std::size_t> PipeEnd::read(char* data, std::size_t size) {
   }
 }
 
-Status PipeEnd::write_all(std::string_view bytes) {
+Failure PipeEnd::write_all(std::string_view bytes) {
   SigpipeGuard sigpipe;
   while (!bytes.empty()) {
     ssize_t n = ::write(static_cast<int>(native_), bytes.data(), bytes.size());

@@ -44,7 +44,7 @@ bool is_dot_or_dot_dot(const wchar_t* name) {
 
 // Calls `each` with every entry's find data, "." and ".." left out; links are not followed.
 template <class Each>
-Status for_each_entry(std::string_view path, Each each) {
+Failure for_each_entry(std::string_view path, Each each) {
   std::wstring pattern = to_utf16(win_path::join(path.empty() ? "." : path, "*"));
   WIN32_FIND_DATAW data;
   Find find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
@@ -81,7 +81,7 @@ bool same_name(std::wstring_view a, std::wstring_view b) {
 
 Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
   std::vector<FolderEntry> entries;
-  Status status = for_each_entry(path, [&](const WIN32_FIND_DATAW& data) {
+  Failure failed = for_each_entry(path, [&](const WIN32_FIND_DATAW& data) {
     FolderEntry entry{to_utf8(data.cFileName), false, 0};
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
       // A link or junction: what it leads to decides.
@@ -94,11 +94,11 @@ Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
     }
     entries.push_back(std::move(entry));
   });
-  if (status) return *status;
+  if (failed) return *failed;
   return entries;
 }
 
-Status create_folders(std::string_view path) {
+Failure create_folders(std::string_view path) {
   std::string folder(path);
   if (folder.empty() || is_directory(folder)) return std::nullopt;
   if (auto parent = win_path::parent(folder); parent && !parent->empty()) {
@@ -112,7 +112,7 @@ Status create_folders(std::string_view path) {
   return std::nullopt;
 }
 
-Status rename_replacing(std::string_view from, std::string_view to) {
+Failure rename_replacing(std::string_view from, std::string_view to) {
   if (!MoveFileExW(to_utf16(from).c_str(), to_utf16(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return last_error();
   }
@@ -151,15 +151,15 @@ class Win32Tree final : public tree_removal::FileSystem {
     }
     return out;
   }
-  Status remove_file(const std::string& path) override {
+  Failure remove_file(const std::string& path) override {
     return check(DeleteFileW(to_utf16(path).c_str()));
   }
-  Status remove_empty_folder(const std::string& path) override {
+  Failure remove_empty_folder(const std::string& path) override {
     return check(RemoveDirectoryW(to_utf16(path).c_str()));
   }
   // Both calls remove a link itself, not its target: a junction or folder link is a folder
   // entry, any other link a file entry.
-  Status remove_link(const std::string& path, tree_removal::EntryKind kind) override {
+  Failure remove_link(const std::string& path, tree_removal::EntryKind kind) override {
     std::wstring wide = to_utf16(path);
     return check(kind == tree_removal::EntryKind::folder_link ? RemoveDirectoryW(wide.c_str())
                                                               : DeleteFileW(wide.c_str()));
@@ -169,7 +169,7 @@ class Win32Tree final : public tree_removal::FileSystem {
   }
 
  private:
-  static Status check(BOOL ok) {
+  static Failure check(BOOL ok) {
     if (!ok) return last_error();
     return std::nullopt;
   }
@@ -177,7 +177,7 @@ class Win32Tree final : public tree_removal::FileSystem {
 
 }  // namespace
 
-Status remove_tree(std::string_view path) {
+Failure remove_tree(std::string_view path) {
   Win32Tree tree;
   // Verbatim all the way down: an entry named "B." or "...." must not name "B" or its folder.
   return tree_removal::remove_tree(tree, verbatim_full_path(path));

@@ -86,7 +86,7 @@ namespace {
 
 // Moving over a folder or a read-only file must fail, whatever the file system allows: the
 // player's read-only files keep their content.
-Status check_replaceable(std::string_view path) {
+Failure check_replaceable(std::string_view path) {
   DWORD attributes =
       path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(to_utf16(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -98,7 +98,7 @@ Status check_replaceable(std::string_view path) {
 
 // A name for a temporary file beside `path`, tried by `make` until one is free.
 template <class Make>
-Status with_temporary(std::string_view path, std::wstring& temporary, Make make) {
+Failure with_temporary(std::string_view path, std::wstring& temporary, Make make) {
   auto name = win_path::file_name(path);
   auto folder = win_path::parent(path);
   if (!name || !folder) return error_of(ERROR_INVALID_NAME);
@@ -112,7 +112,7 @@ Status with_temporary(std::string_view path, std::wstring& temporary, Make make)
   return error_of(ERROR_FILE_EXISTS);
 }
 
-Status move_over(const std::wstring& temporary, std::string_view target) {
+Failure move_over(const std::wstring& temporary, std::string_view target) {
   if (!MoveFileExW(temporary.c_str(), to_utf16(target).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DWORD code = GetLastError();
@@ -124,7 +124,7 @@ Status move_over(const std::wstring& temporary, std::string_view target) {
 
 }  // namespace
 
-Status write_file(std::string_view path, std::string_view bytes) {
+Failure write_file(std::string_view path, std::string_view bytes) {
   if (auto refused = check_replaceable(path)) return refused;
   std::wstring temporary;
   HANDLE created = INVALID_HANDLE_VALUE;
@@ -136,7 +136,7 @@ Status write_file(std::string_view path, std::string_view bytes) {
     return failed;
   }
   Handle h(created);
-  auto fail = [&](DWORD code) -> Status {
+  auto fail = [&](DWORD code) -> Failure {
     h.close_now();
     DeleteFileW(temporary.c_str());
     return error_of(code);
@@ -147,7 +147,7 @@ Status write_file(std::string_view path, std::string_view bytes) {
   return move_over(temporary, path);
 }
 
-Status copy_file(std::string_view from, std::string_view to) {
+Failure copy_file(std::string_view from, std::string_view to) {
   if (is_directory(from)) return error_of(ERROR_ACCESS_DENIED);
   if (auto refused = check_replaceable(to)) return refused;
   std::wstring source = to_utf16(from);
@@ -206,7 +206,7 @@ AppendFile::~AppendFile() {
   if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));
 }
 
-Status AppendFile::write(std::string_view bytes) {
+Failure AppendFile::write(std::string_view bytes) {
   if (!write_all(reinterpret_cast<HANDLE>(native_), bytes)) return last_error();
   return std::nullopt;
 }

@@ -140,7 +140,7 @@ Result<std::size_t> PipeEnd::read(char* data, std::size_t size) {
   return error_of(code);
 }
 
-Status PipeEnd::write_all(std::string_view bytes) {
+Failure PipeEnd::write_all(std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD chunk = bytes.size() > 65536 ? 65536 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;

@@ -62,7 +62,7 @@ struct TailCase {
 class RunLoggedTest : public ::testing::Test {
  protected:
   // Runs the fake tool with `script`; the handler keeps every line.
-  platform::Status run(std::string_view script, std::vector<std::string> args = {"go"}) {
+  platform::Failure run(std::string_view script, std::vector<std::string> args = {"go"}) {
     kzm4::test::write_tool_script(tool, args.empty() ? "" : args[0], script);
     ChildCommand command{tool, std::move(args), dir.path()};
     return run_logged(dir.path(), command,
@@ -157,7 +157,7 @@ TEST_F(RunLoggedTest, SlowHandlerNeverStallsTheChild) {
   long handled_lines = 0;
   kzm4::test::write_tool_script(
       tool, "go", "lines out " + std::to_string(count) + " 80\nfile " + written + " 0\n");
-  auto result = run_logged(dir.path(), {tool, {"go"}, dir.path()}, [&](const std::string& line) {
+  auto failed = run_logged(dir.path(), {tool, {"go"}, dir.path()}, [&](const std::string& line) {
     handled.push_back(line);
     if (handled_lines++ > 0) return;
     // A child held up by its full pipes never gets this far.
@@ -167,7 +167,7 @@ TEST_F(RunLoggedTest, SlowHandlerNeverStallsTheChild) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
-  EXPECT_EQ(result, std::nullopt);
+  EXPECT_EQ(failed, std::nullopt);
   EXPECT_TRUE(child_finished);
   EXPECT_EQ(handled_lines, count);
   // What waited meanwhile reached the log whole and in order.

@@ -132,9 +132,9 @@ TEST_F(FsTest, NonAsciiNames) {
 }
 
 TEST_F(FsTest, WriteIntoAMissingFolderFailsAndCreatesNothing) {
-  auto status = platform::write_file(dir / "missing/launcher.json", "{}");
-  ASSERT_NE(status, std::nullopt);
-  EXPECT_TRUE(kzm4::test::is_system_error_text(status->text)) << status->text;
+  auto failed = platform::write_file(dir / "missing/launcher.json", "{}");
+  ASSERT_NE(failed, std::nullopt);
+  EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
@@ -144,10 +144,10 @@ TEST_F(FsTest, ReadOnlyTargetKeepsItsContent) {
   fs::permissions(fs_path(target),
                   fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  auto status = platform::write_file(target, "new");
+  auto failed = platform::write_file(target, "new");
   fs::permissions(fs_path(target), fs::perms::owner_write, fs::perm_options::add);
-  ASSERT_NE(status, std::nullopt);
-  EXPECT_TRUE(kzm4::test::is_system_error_text(status->text)) << status->text;
+  ASSERT_NE(failed, std::nullopt);
+  EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
   EXPECT_EQ(read_text(target), "old content");
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"launcher.json"});
 }
@@ -155,9 +155,9 @@ TEST_F(FsTest, ReadOnlyTargetKeepsItsContent) {
 TEST_F(FsTest, FolderAsTargetFails) {
   std::string target = dir / "kzm4retail.toml";
   kzm4::test::make_dirs(target);
-  auto status = platform::write_file(target, "x");
-  ASSERT_NE(status, std::nullopt);
-  EXPECT_TRUE(kzm4::test::is_system_error_text(status->text)) << status->text;
+  auto failed = platform::write_file(target, "x");
+  ASSERT_NE(failed, std::nullopt);
+  EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
   EXPECT_TRUE(platform::is_directory(target));
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"kzm4retail.toml"});
 }

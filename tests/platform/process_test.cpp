@@ -100,9 +100,9 @@ TEST_F(SpawnTest, RelativeProgramWithAWorkingFolder) {
   auto req = request({"relative"});
   req.program = platform::path_join("game folder é", "kzm4retail" + std::string(exe_suffix()));
   req.working_folder = work;
-  auto status = platform::spawn_detached(req);
+  auto failed = platform::spawn_detached(req);
   fs::current_path(old_cwd);
-  ASSERT_EQ(status, std::nullopt) << status->text;
+  ASSERT_EQ(failed, std::nullopt) << failed->text;
   auto record = wait_for_game_record(game_folder);
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ((*record)["args"], nlohmann::json::array({"relative"}));
@@ -161,9 +161,9 @@ TEST_F(SpawnTest, FailedStartsGiveTheSystemText) {
   for (const auto& c : cases) {
     if (c.posix_only && on_windows()) continue;
     SCOPED_TRACE(c.name);
-    auto status = platform::spawn_detached({c.program, {"x"}, c.working_folder, std::nullopt});
-    ASSERT_NE(status, std::nullopt);
-    EXPECT_TRUE(kzm4::test::is_system_error_text(status->text)) << status->text;
+    auto failed = platform::spawn_detached({c.program, {"x"}, c.working_folder, std::nullopt});
+    ASSERT_NE(failed, std::nullopt);
+    EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
   }
   auto missing = platform::spawn_detached({dir / "missing.exe", {}, "", std::nullopt});
   ASSERT_NE(missing, std::nullopt);

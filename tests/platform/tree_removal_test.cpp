@@ -53,13 +53,13 @@ class RecordingSystem final : public platform::tree_removal::FileSystem {
     if (auto failed = record("names " + folder)) return *failed;
     return names_.at(folder);
   }
-  platform::Status remove_file(const std::string& path) override {
+  platform::Failure remove_file(const std::string& path) override {
     return record("remove_file " + path);
   }
-  platform::Status remove_empty_folder(const std::string& path) override {
+  platform::Failure remove_empty_folder(const std::string& path) override {
     return record("remove_empty_folder " + path);
   }
-  platform::Status remove_link(const std::string& path, EntryKind kind) override {
+  platform::Failure remove_link(const std::string& path, EntryKind kind) override {
     return record(
         std::string(kind == EntryKind::folder_link ? "remove_folder_link " : "remove_link ") +
         path);
@@ -72,7 +72,7 @@ class RecordingSystem final : public platform::tree_removal::FileSystem {
   std::vector<std::string> calls;
 
  private:
-  platform::Status record(std::string call) {
+  platform::Failure record(std::string call) {
     calls.push_back(call);
     for (const auto& failing : failing_) {
       if (failing == call) return platform::Error{"failed: " + call};
@@ -145,9 +145,9 @@ TEST_F(TreeRemovalWalk, FirstFailureEndsTheWalk) {
     SCOPED_TRACE(c.failing);
     RecordingSystem failing = system;
     failing.fail(c.failing);
-    auto status = platform::tree_removal::remove_tree(failing, root);
-    ASSERT_NE(status, std::nullopt);
-    EXPECT_EQ(status->text, "failed: " + c.failing);
+    auto failed = platform::tree_removal::remove_tree(failing, root);
+    ASSERT_NE(failed, std::nullopt);
+    EXPECT_EQ(failed->text, "failed: " + c.failing);
     ASSERT_EQ(failing.calls.size(), c.calls);
     EXPECT_EQ(failing.calls.back(), c.failing);
   }
@@ -176,9 +176,11 @@ class WindowsNamingSystem final : public platform::tree_removal::FileSystem {
     if (!e) return platform::Error{"no such entry: " + folder};
     return e->names;
   }
-  platform::Status remove_file(const std::string& path) override { return remove(path); }
-  platform::Status remove_empty_folder(const std::string& path) override { return remove(path); }
-  platform::Status remove_link(const std::string& path, EntryKind) override { return remove(path); }
+  platform::Failure remove_file(const std::string& path) override { return remove(path); }
+  platform::Failure remove_empty_folder(const std::string& path) override { return remove(path); }
+  platform::Failure remove_link(const std::string& path, EntryKind) override {
+    return remove(path);
+  }
   std::string join(const std::string& folder, const std::string& name) override {
     return platform::win_path::join(folder, name);
   }
@@ -216,7 +218,7 @@ class WindowsNamingSystem final : public platform::tree_removal::FileSystem {
     auto found = entries.find(named(path));
     return found == entries.end() ? nullptr : &found->second;
   }
-  platform::Status remove(const std::string& path) {
+  platform::Failure remove(const std::string& path) {
     auto found = entries.find(named(path));
     if (found == entries.end()) return platform::Error{"no such entry: " + path};
     removed.push_back(found->first);

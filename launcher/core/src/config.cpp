@@ -305,7 +305,7 @@ LoadedConfig read_config(std::string_view folder) {
 
 Config load_config(std::string_view folder) { return read_config(folder).config; }
 
-platform::Status try_save_config(std::string_view folder, const Config& config) {
+platform::Failure try_save_config(std::string_view folder, const Config& config) {
   // The OS layer writes a temporary file and moves it over the old one, so a failed save
   // (missing folder, read-only file, full disk) leaves the old file whole.
   return platform::write_file(platform::path_join(folder, FILE_NAME), config_to_json(config));

@@ -21,14 +21,14 @@ struct FolderEntry {
 Result<std::vector<FolderEntry>> list_folder(std::string_view path);
 
 // Creates the folder and any missing parents; an existing folder is fine.
-Status create_folders(std::string_view path);
+Failure create_folders(std::string_view path);
 
 // Moves `from` to `to`, replacing a file there; a folder never replaces a non-empty folder.
-Status rename_replacing(std::string_view from, std::string_view to);
+Failure rename_replacing(std::string_view from, std::string_view to);
 
 // Removes the path with everything below it. Links (symbolic links, and junctions on Windows)
 // are removed as links: nothing outside the tree is ever touched. Stops at the first failure.
-Status remove_tree(std::string_view path);
+Failure remove_tree(std::string_view path);
 
 // Whether remove_tree(folder) would delete the file that `path` names, or an entry that `path`
 // goes through (a link or folder in it), so that the path would no longer lead there. Decided by

@@ -23,11 +23,11 @@ Result<std::string> read_file(std::string_view path);
 // Replaces the whole file: the bytes go to a temporary file in the same folder, which is then
 // moved over the old one, so the old file stays whole until the new one is complete. A read-only
 // file is not replaced. The folder is never created.
-Status write_file(std::string_view path, std::string_view bytes);
+Failure write_file(std::string_view path, std::string_view bytes);
 
 // Copies `from` over `to` the same way: into a temporary file beside `to`, then moved over it,
 // so a failed copy never leaves a cut target. A read-only target or a folder is not replaced.
-Status copy_file(std::string_view from, std::string_view to);
+Failure copy_file(std::string_view from, std::string_view to);
 
 // A log file open for appending: each write goes straight to the file (no buffer), at its end,
 // and other programs may read, write or delete it meanwhile.
@@ -42,7 +42,7 @@ class AppendFile {
   AppendFile& operator=(const AppendFile&) = delete;
   ~AppendFile();
 
-  Status write(std::string_view bytes);
+  Failure write(std::string_view bytes);
 
  private:
   explicit AppendFile(std::intptr_t native) : native_(native) {}

@@ -42,7 +42,7 @@ class PipeEnd {
   // Up to `size` bytes as they come; 0 once every writer has closed its end.
   Result<std::size_t> read(char* data, std::size_t size);
   // All of `bytes`, or the failure (a reader that has gone fails the write, never the process).
-  Status write_all(std::string_view bytes);
+  Failure write_all(std::string_view bytes);
   void close();
   std::intptr_t native() const { return native_; }
 
@@ -94,7 +94,7 @@ class Child {
 
 // Starts the child with the inherited standard handles and does not wait for it; the child's
 // handles are closed at once.
-Status spawn_detached(const SpawnRequest& request);
+Failure spawn_detached(const SpawnRequest& request);
 
 struct CapturedRun {
   int exit_code = -1;

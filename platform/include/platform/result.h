@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <variant>
@@ -13,8 +14,9 @@ struct Error {
   std::string text;
 };
 
+// A value, or the failure's text where there is none; true when it holds the value.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::move(value)) {}
   Result(Error error) : v_(std::move(error)) {}
@@ -29,7 +31,23 @@ class Result {
   std::variant<T, Error> v_;
 };
 
-// Success or the failure's text.
-using Status = std::optional<Error>;
+// What a call that can only succeed or fail gives back: nothing when it succeeded, the failure
+// when it failed, so that `if (auto failed = call())` reads as it behaves.
+class [[nodiscard]] Failure : public std::optional<Error> {
+ public:
+  using std::optional<Error>::optional;
+};
+
+// A failed check in a test shows the text.
+inline void PrintTo(const Error& error, std::ostream* out) {
+  *out << "Error{\"" << error.text << "\"}";
+}
+inline void PrintTo(const Failure& failure, std::ostream* out) {
+  if (failure) {
+    PrintTo(*failure, out);
+  } else {
+    *out << "no failure";
+  }
+}
 
 }  // namespace platform

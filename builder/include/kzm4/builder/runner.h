@@ -53,8 +53,8 @@ std::string log_path(std::string_view program_folder);
 // Runs the child with standard input on the null device and both output streams piped into a
 // section of compiler.log and through `on_line`. Success when it ran, both streams ended and
 // it exited with code 0; otherwise the failure text (no step name in front).
-platform::Status run_logged(std::string_view program_folder, const ChildCommand& command,
-                            const LineHandler& on_line, const BatchEnd& after_batch = {});
+platform::Failure run_logged(std::string_view program_folder, const ChildCommand& command,
+                             const LineHandler& on_line, const BatchEnd& after_batch = {});
 
 // Appends a section with only a title; failures are dropped.
 void log_section(std::string_view program_folder, std::string_view note);

@@ -35,6 +35,6 @@ Config load_config(std::string_view folder);
 // Reports nothing; a failed write leaves the old file as it was.
 void save_config(std::string_view folder, const Config& config);
 // The same save, telling a failed write by its system error text.
-platform::Status try_save_config(std::string_view folder, const Config& config);
+platform::Failure try_save_config(std::string_view folder, const Config& config);
 
 }  // namespace kzm4
