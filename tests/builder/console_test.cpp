@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "buffer_streams.h"
 #include "fake_tools.h"
 #include "platform/env.h"
 #include "test_support.h"
@@ -15,6 +15,7 @@
 namespace {
 
 using kzm4::builder::progress_line;
+using kzm4::test::BufferStreams;
 
 std::string spaces(size_t n) { return std::string(n, ' '); }
 
@@ -54,79 +55,45 @@ TEST(ProgressLine, PercentWidthAndCut) {
   }
 }
 
-class ScriptedStreams final : public kzm4::builder::ConsoleStreams {
- public:
-  void write_out(std::string_view text) override {
-    out += text;
-    ++writes;
-  }
-  void write_err(std::string_view text) override { err += text; }
-  void flush_out() override { ++flushes; }
-  std::optional<std::string> read_line() override { return std::nullopt; }
-  std::string out, err;
-  int writes = 0, flushes = 0;
-};
-
 TEST(ConsoleProgress, RepeatsPrintNothing) {
-  ScriptedStreams streams;
+  BufferStreams streams;
   kzm4::builder::ConsoleProgress progress(streams);
   progress.report("", 0.5f);  // equal to the empty start
   progress.report("a", 0.1f);
   progress.report("a", 0.9f);
   progress.report("b", 0.2f);
   progress.report("a", 0.3f);
-  EXPECT_EQ(streams.out,
+  EXPECT_EQ(streams.out(),
             progress_line("a", 0.1f) + progress_line("b", 0.2f) + progress_line("a", 0.3f));
-  EXPECT_EQ(streams.flushes, 3);
+  EXPECT_EQ(streams.flushes(), 3);
   EXPECT_EQ(progress.last_message(), "a");
 }
 
 // Held reports go out together at a flush and at the end of the hold, as the same bytes.
 TEST(ConsoleProgress, HeldReportsGoOutTogetherUnchanged) {
-  ScriptedStreams streams;
+  BufferStreams streams;
   kzm4::builder::ConsoleProgress progress(streams);
   progress.hold(true);
   progress.report("a", 0.1f);
   progress.report("a", 0.2f);
   progress.report("b", 0.3f);
-  EXPECT_EQ(streams.writes, 0);
+  EXPECT_EQ(streams.writes().size(), 0u);
   progress.flush();
-  EXPECT_EQ(streams.out, progress_line("a", 0.1f) + progress_line("b", 0.3f));
-  EXPECT_EQ(streams.writes, 1);
-  EXPECT_EQ(streams.flushes, 1);
+  EXPECT_EQ(streams.out(), progress_line("a", 0.1f) + progress_line("b", 0.3f));
+  EXPECT_EQ(streams.writes().size(), 1u);
+  EXPECT_EQ(streams.flushes(), 1);
   progress.flush();  // nothing held: nothing written
   progress.report("b", 0.4f);
   progress.report("c", 0.5f);
   progress.hold(false);
-  EXPECT_EQ(streams.out,
+  EXPECT_EQ(streams.out(),
             progress_line("a", 0.1f) + progress_line("b", 0.3f) + progress_line("c", 0.5f));
-  EXPECT_EQ(streams.writes, 2);
-  EXPECT_EQ(streams.flushes, 2);
+  EXPECT_EQ(streams.writes().size(), 2u);
+  EXPECT_EQ(streams.flushes(), 2);
   progress.report("d", 0.6f);  // no longer held
-  EXPECT_TRUE(streams.out.ends_with(progress_line("d", 0.6f)));
-  EXPECT_EQ(streams.flushes, 3);
+  EXPECT_TRUE(streams.out().ends_with(progress_line("d", 0.6f)));
+  EXPECT_EQ(streams.flushes(), 3);
 }
-
-// Standard output as the user sees it, with "<flush>" and "<read>" where those happened; the
-// answers come from a list, then end of input.
-class TranscriptStreams final : public kzm4::builder::ConsoleStreams {
- public:
-  explicit TranscriptStreams(std::deque<std::string> answers) : answers_(std::move(answers)) {}
-  void write_out(std::string_view text) override { out += text; }
-  void write_err(std::string_view) override {}
-  void flush_out() override { out += "<flush>"; }
-  std::optional<std::string> read_line() override {
-    out += "<read>";
-    if (answers_.empty()) return std::nullopt;
-    std::string answer = std::move(answers_.front());
-    answers_.pop_front();
-    return answer;
-  }
-  std::string out;
-
- private:
-  std::deque<std::string> answers_;
-};
 
 // A question without a line break shows only once standard output is flushed: after the
 // question, before the answer is read.
@@ -138,17 +105,18 @@ TEST(ConsoleQuestions, EachIsFlushedBeforeItsAnswerIsRead) {
   ASSERT_TRUE(platform::set_env("PATH", program));
 
   // Every tool missing: the install offer.
-  TranscriptStreams offer({"n"});
+  BufferStreams offer({"n"});
   EXPECT_EQ(kzm4::builder::run_forgeterm({"forgeterm"}, program, offer), 2);
-  EXPECT_NE(offer.out.find("\nInstall the ones winget can handle? [y/N] <flush><read>"),
+  EXPECT_NE(offer.transcript().find("\nInstall the ones winget can handle? [y/N] <flush><read>"),
             std::string::npos)
-      << offer.out;
+      << offer.transcript();
 
   // Only Visual Studio missing: the image prompt.
   kzm4::test::install_base_tools(program);
-  TranscriptStreams image({});
+  BufferStreams image;
   EXPECT_EQ(kzm4::builder::run_forgeterm({"forgeterm"}, program, image), 1);
-  EXPECT_NE(image.out.find("and press Enter.\nISO: <flush><read>"), std::string::npos) << image.out;
+  EXPECT_NE(image.transcript().find("and press Enter.\nISO: <flush><read>"), std::string::npos)
+      << image.transcript();
 }
 
 }  // namespace

@@ -10,13 +10,20 @@ BufferStreams::BufferStreams(std::vector<std::string> input)
 
 void BufferStreams::write_out(std::string_view text) {
   writes_.push_back({Stream::Out, std::string(text)});
+  transcript_ += text;
 }
 
 void BufferStreams::write_err(std::string_view text) {
   writes_.push_back({Stream::Err, std::string(text)});
 }
 
+void BufferStreams::flush_out() {
+  ++flushes_;
+  transcript_ += "<flush>";
+}
+
 std::optional<std::string> BufferStreams::read_line() {
+  transcript_ += "<read>";
   if (input_.empty()) return std::nullopt;
   std::string line = std::move(input_.front());
   input_.pop_front();
