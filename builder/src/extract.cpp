@@ -117,47 +117,55 @@ void poll_folder_size(std::string folder, std::shared_ptr<Channel<std::uint64_t>
 
 }  // namespace
 
-platform::Result<std::string> extract_iso(std::string_view image, std::string_view program_folder,
-                                          ProgressSink& sink) {
-  const std::string game = platform::path_join(program_folder, "game");
-  const std::string xex = platform::path_join(game, "default.xex");
-  if (game_folder_reusable(program_folder)) {
-    sink.report("Using the game\\ folder already extracted here.", 0.35f);
-    return xex;
-  }
+namespace {
+
+// The image must exist, and neither it nor anything on its way may go with game\, which is
+// cleared next, however the path is spelt.
+platform::Failure check_image(std::string_view image, const std::string& game) {
   if (!platform::path_exists(image)) return platform::Error{"No such file: " + std::string(image)};
-  // game\ is cleared next: the player's own file must not go with it, however it is spelt.
   auto reaches = platform::clearing_reaches(game, image);
-  if (!reaches) return reaches.error();
+  if (!reaches) {
+    return platform::Error{
+        "cannot tell whether " + std::string(image) +
+        " lies inside game\\, which is cleared before extracting: " + reaches.error().text +
+        ". Nothing was deleted; move the image to a shorter path outside the release folder, or "
+        "delete game\\ yourself."};
+  }
   if (reaches.value()) {
     return platform::Error{std::string(image) +
                            " is inside game\\, which is cleared before extracting; move it "
                            "elsewhere first."};
   }
+  return std::nullopt;
+}
 
+// game\ afresh and empty.
+platform::Failure clear_game(const std::string& game) {
   if (platform::path_exists(game)) {
     if (auto failed = platform::remove_tree(game)) {
       return platform::Error{"cannot clear game\\: " + failed->text};
     }
   }
-  if (auto failed = platform::create_folders(game)) return *failed;
+  return platform::create_folders(game);
+}
 
-  if (has_extension(image, "xex")) {
-    auto size = platform::file_size(image);
-    if (!size) return size.error();
-    if (size.value() != USA_REV1_XEX_SIZE) {
-      return platform::Error{wrong_size("This default.xex", size.value())};
-    }
-    if (auto failed = platform::copy_file(image, xex)) return *failed;
-    sink.report("Copied default.xex (no .afs data - movies/audio will be missing).", 0.35f);
-    return xex;
+platform::Result<std::string> copy_bare_xex(std::string_view image, const std::string& xex,
+                                            ProgressSink& sink) {
+  auto size = platform::file_size(image);
+  if (!size) return size.error();
+  if (size.value() != USA_REV1_XEX_SIZE) {
+    return platform::Error{wrong_size("This default.xex", size.value())};
   }
+  if (auto failed = platform::copy_file(image, xex)) return *failed;
+  sink.report("Copied default.xex (no .afs data - movies/audio will be missing).", 0.35f);
+  return xex;
+}
 
-  auto tool = find_tool(program_folder, "extract-xiso.exe");
-  if (!tool) {
-    return platform::Error{
-        "extract-xiso.exe is missing - it ships next to compiler.exe; re-extract the release zip"};
-  }
+// Runs extract-xiso into game\ while a poller measures the folder; each output line reports
+// the share of the image that has arrived.
+platform::Failure run_extractor(const std::string& tool, std::string_view image,
+                                std::string_view program_folder, const std::string& game,
+                                ProgressSink& sink) {
   auto image_size_read = platform::file_size(image);
   const std::uint64_t image_size = image_size_read ? image_size_read.value() : 0;
 
@@ -174,7 +182,7 @@ platform::Result<std::string> extract_iso(std::string_view image, std::string_vi
   // The image goes to the tool as an absolute path: it runs in the program folder, and a path
   // starting with '-' would read as an option.
   ChildCommand command{
-      *tool, {"-x", "-d", "game", platform::absolute_path(image)}, std::string(program_folder)};
+      tool, {"-x", "-d", "game", platform::absolute_path(image)}, std::string(program_folder)};
   platform::Failure failed = run_logged(program_folder, command, [&](const std::string&) {
     while (auto size = sizes->try_receive()) {
       if (image_size != 0) {
@@ -186,7 +194,12 @@ platform::Result<std::string> extract_iso(std::string_view image, std::string_vi
   stop->store(true);
   sizes->receiver_done();
   if (failed) return platform::Error{"extract-xiso failed:\n" + failed->text};
+  return std::nullopt;
+}
 
+// Moves the folder that holds the image's default.xex up into game\, then checks its size.
+platform::Result<std::string> settle_extracted(const std::string& game, const std::string& xex,
+                                               ProgressSink& sink) {
   auto found = find_file_by_name(game, "default.xex", 4);
   if (!found) {
     return platform::Error{
@@ -204,6 +217,29 @@ platform::Result<std::string> extract_iso(std::string_view image, std::string_vi
   }
   sink.report("Extracted.", 0.35f);
   return xex;
+}
+
+}  // namespace
+
+platform::Result<std::string> extract_iso(std::string_view image, std::string_view program_folder,
+                                          ProgressSink& sink) {
+  const std::string game = platform::path_join(program_folder, "game");
+  const std::string xex = platform::path_join(game, "default.xex");
+  if (game_folder_reusable(program_folder)) {
+    sink.report("Using the game\\ folder already extracted here.", 0.35f);
+    return xex;
+  }
+  if (auto refused = check_image(image, game)) return *refused;
+  if (auto failed = clear_game(game)) return *failed;
+  if (has_extension(image, "xex")) return copy_bare_xex(image, xex, sink);
+
+  auto tool = find_tool(program_folder, "extract-xiso.exe");
+  if (!tool) {
+    return platform::Error{
+        "extract-xiso.exe is missing - it ships next to compiler.exe; re-extract the release zip"};
+  }
+  if (auto failed = run_extractor(*tool, image, program_folder, game, sink)) return *failed;
+  return settle_extracted(game, xex, sink);
 }
 
 }  // namespace kzm4::builder

@@ -120,6 +120,14 @@ std::optional<std::string> file_name_of(std::string_view path, const Parsed& par
   return std::string(path.substr(last.begin, last.end - last.begin));
 }
 
+PathParts parts_of(std::string_view path, const Parsed& parsed) {
+  PathParts parts{std::string(path.substr(0, parsed.head_end)), {}};
+  for (const Component& c : parsed.components) {
+    if (c.kind != Kind::cur_dir) parts.names.emplace_back(path.substr(c.begin, c.end - c.begin));
+  }
+  return parts;
+}
+
 // The last dot splits stem and extension, except a dot that starts the name.
 std::optional<std::string> stem_of(const std::optional<std::string>& name) {
   if (!name) return std::nullopt;
@@ -173,6 +181,8 @@ std::string verbatim(std::string_view full) {
   return std::string(full);
 }
 
+PathParts split(std::string_view path) { return parts_of(path, parse_win(path)); }
+
 }  // namespace win_path
 
 namespace posix_path {
@@ -197,6 +207,8 @@ std::optional<std::string> stem(std::string_view path) { return stem_of(file_nam
 std::optional<std::string> extension(std::string_view path) {
   return extension_of(file_name(path));
 }
+
+PathParts split(std::string_view path) { return parts_of(path, parse_posix(path)); }
 
 }  // namespace posix_path
 

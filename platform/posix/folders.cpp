@@ -5,16 +5,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../common/clearing_check.h"
+#include "../common/mount_table.h"
 #include "../common/tree_removal.h"
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -104,8 +107,10 @@ Failure create_folders(std::string_view path) {
   if (auto parent = posix_path::parent(folder); parent && !parent->empty()) {
     if (auto failed = create_folders(*parent)) return failed;
   }
-  if (::mkdir(folder.c_str(), 0777) != 0 && !(errno == EEXIST && is_directory(folder))) {
-    return error_of(errno);
+  if (::mkdir(folder.c_str(), 0777) != 0) {
+    // The query below sets errno of its own.
+    const int code = errno;
+    if (!(code == EEXIST && is_directory(folder))) return error_of(code);
   }
   return std::nullopt;
 }
@@ -117,14 +122,29 @@ Failure rename_replacing(std::string_view from, std::string_view to) {
 
 namespace {
 
-// lstat throughout: a link is removed as the link, never followed.
+clearing::Identity identity_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool same_device(const struct statx& st, const struct stat& other) {
+  return st.stx_dev_major == major(other.st_dev) && st.stx_dev_minor == minor(other.st_dev);
+}
+
+// Links are removed as links, never followed (statx without following the last one), and
+// removal stops at a folder where something else is mounted: one on another device, or, for a
+// bind mount of the same file system, one that the kernel marks as a mount's root.
 class PosixTree final : public tree_removal::FileSystem {
  public:
   Result<tree_removal::EntryKind> kind(const std::string& path) override {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return error_of(errno);
-    if (S_ISLNK(st.st_mode)) return tree_removal::EntryKind::link;
-    return S_ISDIR(st.st_mode) ? tree_removal::EntryKind::folder : tree_removal::EntryKind::file;
+    struct statx st;
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &st) != 0) {
+      return error_of(errno);
+    }
+    if (S_ISLNK(st.stx_mode)) return tree_removal::EntryKind::link;
+    if (!S_ISDIR(st.stx_mode)) return tree_removal::EntryKind::file;
+    auto mounted = is_mount_root(path, st);
+    if (!mounted) return mounted.error();
+    return mounted.value() ? tree_removal::EntryKind::mount_root : tree_removal::EntryKind::folder;
   }
   Result<std::vector<std::string>> names(const std::string& folder) override {
     Dir dir(::opendir(folder.c_str()));
@@ -153,6 +173,76 @@ class PosixTree final : public tree_removal::FileSystem {
     if (::unlink(path.c_str()) != 0) return error_of(errno);
     return std::nullopt;
   }
+
+  Result<bool> is_mount_root(const std::string& path, const struct statx& st) {
+    if (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
+      if (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) return true;
+    } else {
+      // Kernels before 5.8 do not say: the mount table does.
+      auto listed = listed_mount_point(path);
+      if (!listed || listed.value()) return listed;
+    }
+    std::string holder = posix_path::parent(path).value_or(".");
+    struct stat above;
+    if (::stat(holder.empty() ? "." : holder.c_str(), &above) != 0) return error_of(errno);
+    return !same_device(st, above);
+  }
+
+  Result<bool> listed_mount_point(const std::string& path) {
+    if (!mount_points_) {
+      auto table = read_file("/proc/self/mountinfo");
+      if (!table) return table.error();
+      mount_points_ = mount_points(table.value());
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return error_of(errno);
+    bool listed = mount_points_->count(real) > 0;
+    std::free(real);
+    return listed;
+  }
+
+  std::optional<std::set<std::string>> mount_points_;
+};
+
+// The check's queries: lstat for an entry itself, readlink for where a link leads.
+class PosixResolver final : public clearing::Resolver {
+ public:
+  Result<clearing::Entry> entry(const std::string& path) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return error_of(errno);
+    return clearing::Entry{S_ISLNK(st.st_mode), identity_of(st)};
+  }
+  Result<std::optional<std::string>> link_target(const std::string& path) override {
+    std::string target(256, '\0');
+    for (;;) {
+      ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+      if (n < 0) return error_of(errno);
+      if (static_cast<size_t>(n) < target.size()) {
+        target.resize(static_cast<size_t>(n));
+        return std::optional<std::string>(std::move(target));
+      }
+      target.resize(target.size() * 2);
+    }
+  }
+  Result<clearing::Identity> identity(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return error_of(errno);
+    return identity_of(st);
+  }
+  Result<std::string> real_path(const std::string& path) override {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return error_of(errno);
+    std::string out(real);
+    std::free(real);
+    return out;
+  }
+  PathParts split(const std::string& path) override { return posix_path::split(path); }
+  std::string join(const std::string& folder, const std::string& name) override {
+    return posix_path::join(folder, name);
+  }
+  std::optional<std::string> parent(const std::string& path) override {
+    return posix_path::parent(path);
+  }
 };
 
 }  // namespace
@@ -177,41 +267,6 @@ bool path_is_within(std::string_view path, std::string_view folder) {
   return true;
 }
 
-namespace {
-
-clearing::Identity identity_of(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
-}
-
-class PosixResolver final : public clearing::Resolver {
- public:
-  Result<clearing::Identity> identity(const std::string& path) override {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return error_of(errno);
-    return identity_of(st);
-  }
-  Result<std::string> real_path(const std::string& path) override {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return error_of(errno);
-    std::string out(real);
-    std::free(real);
-    return out;
-  }
-  Result<bool> is_link(const std::string& path) override {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return error_of(errno);
-    return S_ISLNK(st.st_mode);
-  }
-  std::optional<std::string> parent(const std::string& path) override {
-    return posix_path::parent(path);
-  }
-  std::optional<std::string> file_name(const std::string& path) override {
-    return posix_path::file_name(path);
-  }
-};
-
-}  // namespace
-
 Result<bool> clearing_reaches(std::string_view folder, std::string_view path) {
   struct stat st;
   if (::stat(std::string(folder).c_str(), &st) != 0) {
@@ -220,7 +275,10 @@ Result<bool> clearing_reaches(std::string_view folder, std::string_view path) {
     return error_of(errno);
   }
   PosixResolver system;
-  return clearing::reaches(system, identity_of(st), absolute_path(path));
+  PosixTree tree;
+  auto cleared = clearing::what_clearing_removes(tree, system, std::string(folder));
+  if (!cleared) return cleared.error();
+  return clearing::reaches(system, cleared.value(), absolute_path(path));
 }
 
 }  // namespace platform

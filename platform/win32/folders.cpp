@@ -3,12 +3,17 @@
 #include "platform/folders.h"
 
 #include <windows.h>
+#include <winioctl.h>
 
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../common/clearing_check.h"
 #include "../common/tree_removal.h"
+#include "../common/utf16.h"
 #include "handles.h"
 #include "platform/error.h"
 #include "platform/fs.h"
@@ -129,18 +134,39 @@ std::string verbatim_full_path(std::string_view path) {
   return win_path::verbatim(absolute_path(path));
 }
 
+struct Attributes {
+  DWORD attributes = 0;
+  DWORD reparse_tag = 0;  // of a reparse point
+};
+
+// GetFileAttributesW reports the entry itself, never what a link or junction leads to. (A
+// handle opened with FILE_FLAG_OPEN_REPARSE_POINT would do on Windows, but wine's follows a link
+// to a folder and shows it as a plain folder; only the attributes by name mark it.) The listing
+// of the entry alone gives a reparse point's tag.
+Result<Attributes> entry_attributes(const std::string& path) {
+  if (path.empty()) return error_of(ERROR_PATH_NOT_FOUND);
+  std::wstring wide = to_utf16(path);
+  Attributes out{GetFileAttributesW(wide.c_str()), 0};
+  if (out.attributes == INVALID_FILE_ATTRIBUTES) return last_error();
+  // Wine marks a drive's root as a reparse point when the drive is a link of its host; a root
+  // has no listing of its own to give a tag, and the system never follows it as a link.
+  if ((out.attributes & FILE_ATTRIBUTE_REPARSE_POINT) && win_path::parent(path)) {
+    WIN32_FIND_DATAW data;
+    Find find(
+        FindFirstFileExW(wide.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+    if (find.get() == INVALID_HANDLE_VALUE) return last_error();
+    out.reparse_tag = data.dwReserved0;
+  }
+  return out;
+}
+
 class Win32Tree final : public tree_removal::FileSystem {
  public:
-  // GetFileAttributesW reports the entry itself, never what a link or junction leads to. (A
-  // handle opened with FILE_FLAG_OPEN_REPARSE_POINT would do on Windows, but wine's follows a
-  // link to a folder and shows it as a plain folder; only the attributes by name mark it.)
   Result<tree_removal::EntryKind> kind(const std::string& path) override {
-    DWORD attributes =
-        path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(to_utf16(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      return path.empty() ? error_of(ERROR_PATH_NOT_FOUND) : last_error();
-    }
-    return tree_removal::kind_of_windows_attributes(attributes);
+    auto attributes = entry_attributes(path);
+    if (!attributes) return attributes.error();
+    return tree_removal::kind_of_windows_entry(attributes.value().attributes,
+                                               attributes.value().reparse_tag);
   }
   Result<std::vector<std::string>> names(const std::string& folder) override {
     std::vector<std::string> out;
@@ -230,20 +256,85 @@ Result<std::string> final_path(HANDLE h) {
   }
 }
 
-// The identity of what the path names, links followed; 0 or the system's error code.
-DWORD identity_of(const std::string& path, clearing::Identity& id) {
-  Handle h(open_for_metadata(path));
+// The identity of the file a handle names.
+DWORD identity_of(HANDLE h, clearing::Identity& id) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!h.valid() || !GetFileInformationByHandle(h.get(), &info)) return GetLastError();
+  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info)) return GetLastError();
   id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
   return 0;
 }
 
+// The entry itself: a link is not followed.
+HANDLE open_entry(const std::string& path) {
+  return CreateFileW(to_utf16(path).c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// The parts of a symbolic link's or junction's reparse data that name its target; the layout
+// of REPARSE_DATA_BUFFER, read field by field.
+std::optional<std::string> reparse_target(const std::vector<char>& data) {
+  constexpr DWORD SYMLINK = 0xA000000C;      // IO_REPARSE_TAG_SYMLINK
+  constexpr DWORD MOUNT_POINT = 0xA0000003;  // IO_REPARSE_TAG_MOUNT_POINT
+  auto word = [&](std::size_t at) -> std::optional<std::uint32_t> {
+    if (at + 2 > data.size()) return std::nullopt;
+    return static_cast<std::uint8_t>(data[at]) | static_cast<std::uint8_t>(data[at + 1]) << 8;
+  };
+  if (data.size() < 8) return std::nullopt;
+  DWORD tag;
+  std::memcpy(&tag, data.data(), sizeof tag);
+  if (tag != SYMLINK && tag != MOUNT_POINT) return std::nullopt;
+  auto offset = word(8), length = word(10);
+  // A symbolic link's names follow its flags.
+  const std::size_t names = tag == SYMLINK ? 20 : 16;
+  bool relative = false;
+  if (tag == SYMLINK) {
+    if (data.size() < 20) return std::nullopt;
+    ULONG flags;
+    std::memcpy(&flags, data.data() + 16, sizeof flags);
+    relative = (flags & 1) != 0;  // SYMLINK_FLAG_RELATIVE
+  }
+  if (!offset || !length || names + *offset + *length > data.size() || *length % 2) {
+    return std::nullopt;
+  }
+  std::u16string substitute(*length / 2, u'\0');
+  std::memcpy(substitute.data(), data.data() + names + *offset, *length);
+  return clearing::windows_link_path(utf16_to_utf8(substitute), relative);
+}
+
 class Win32Resolver final : public clearing::Resolver {
  public:
+  Result<clearing::Entry> entry(const std::string& path) override {
+    auto attributes = entry_attributes(path);
+    if (!attributes) return attributes.error();
+    clearing::Entry entry;
+    entry.link = clearing::windows_entry_is_link(attributes.value().attributes,
+                                                 attributes.value().reparse_tag);
+    Handle h(open_entry(path));
+    if (DWORD code = identity_of(h.get(), entry.id)) return error_of(code);
+    return entry;
+  }
+  // Wine does not show its host's links as reparse data: then none.
+  Result<std::optional<std::string>> link_target(const std::string& path) override {
+    Handle h(open_entry(path));
+    if (!h.valid()) return last_error();
+    std::vector<char> data(16 * 1024);  // MAXIMUM_REPARSE_DATA_BUFFER_SIZE
+    DWORD size = 0;
+    if (!DeviceIoControl(h.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                         static_cast<DWORD>(data.size()), &size, nullptr)) {
+      DWORD code = GetLastError();
+      if (code == ERROR_NOT_A_REPARSE_POINT || code == ERROR_INVALID_FUNCTION) {
+        return std::optional<std::string>();
+      }
+      return error_of(code);
+    }
+    data.resize(size);
+    return reparse_target(data);
+  }
   Result<clearing::Identity> identity(const std::string& path) override {
     clearing::Identity id;
-    if (DWORD code = identity_of(path, id)) return error_of(code);
+    Handle h(open_for_metadata(path));
+    if (DWORD code = identity_of(h.get(), id)) return error_of(code);
     return id;
   }
   Result<std::string> real_path(const std::string& path) override {
@@ -251,18 +342,12 @@ class Win32Resolver final : public clearing::Resolver {
     if (!h.valid()) return last_error();
     return final_path(h.get());
   }
-  // The attributes by name mark a link: a handle opened on the link itself would do on Windows,
-  // but wine's follows a link to a folder.
-  Result<bool> is_link(const std::string& path) override {
-    DWORD attributes = GetFileAttributesW(to_utf16(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  PathParts split(const std::string& path) override { return win_path::split(path); }
+  std::string join(const std::string& folder, const std::string& name) override {
+    return win_path::join(folder, name);
   }
   std::optional<std::string> parent(const std::string& path) override {
     return win_path::parent(path);
-  }
-  std::optional<std::string> file_name(const std::string& path) override {
-    return win_path::file_name(path);
   }
 };
 
@@ -270,14 +355,20 @@ class Win32Resolver final : public clearing::Resolver {
 
 Result<bool> clearing_reaches(std::string_view folder, std::string_view path) {
   // Verbatim full paths: the check then sees each folder as it is named, whatever its length.
-  clearing::Identity cleared;
-  if (DWORD code = identity_of(verbatim_full_path(folder), cleared)) {
+  const std::string cleared_path = verbatim_full_path(folder);
+  clearing::Identity named;
+  Handle h(open_for_metadata(cleared_path));
+  if (DWORD code = identity_of(h.get(), named)) {
     // Nothing is cleared where there is no folder.
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
     return error_of(code);
   }
   Win32Resolver system;
-  return clearing::reaches(system, cleared, verbatim_full_path(path));
+  // Every second name of a folder here is a reparse point, which the walk follows; so what
+  // lies below the folder needs no listing of its own.
+  auto cleared = clearing::folder_to_clear(system, cleared_path);
+  if (!cleared) return cleared.error();
+  return clearing::reaches(system, cleared.value(), verbatim_full_path(path));
 }
 
 }  // namespace platform

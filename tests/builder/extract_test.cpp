@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "fake_tools.h"
 #include "platform/env.h"
+#include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "test_support.h"
@@ -30,6 +32,25 @@ const std::string XEX = std::to_string(USA_REV1_XEX_SIZE);
 
 const std::string INSIDE_GAME =
     " is inside game\\, which is cleared before extracting; move it elsewhere first.";
+
+// The refusal where the check cannot tell; the system's text stands between the two parts.
+const std::string CANNOT_TELL = " lies inside game\\, which is cleared before extracting: ";
+const std::string NOTHING_DELETED =
+    ". Nothing was deleted; move the image to a shorter path outside the release folder, or "
+    "delete game\\ yourself.";
+
+// Whether `text` is the cannot-tell refusal for `image` with a system error text inside.
+testing::AssertionResult cannot_tell(const std::string& text, const std::string& image) {
+  const std::string head = "cannot tell whether " + image + CANNOT_TELL;
+  if (!text.starts_with(head) || !text.ends_with(NOTHING_DELETED)) {
+    return testing::AssertionFailure() << text;
+  }
+  std::string inner = text.substr(head.size(), text.size() - head.size() - NOTHING_DELETED.size());
+  if (!kzm4::test::is_system_error_text(inner)) {
+    return testing::AssertionFailure() << "not the system's text: " << inner;
+  }
+  return testing::AssertionSuccess();
+}
 
 using kzm4::test::make_link;
 
@@ -62,6 +83,45 @@ class ExtractTest : public ::testing::Test {
   TempDir dir{"kzm4-extract"};
   std::string program = dir / "release";
   kzm4::test::RecordingSink sink;
+};
+
+// Folders nested deeper than a path may be long, made one level at a time from inside: no call
+// with a full path reaches the bottom, root's included. Removed the same way.
+class DeepFolders {
+ public:
+  explicit DeepFolders(const std::string& top) : top_(fs_path(top)) {
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(top_);
+    for (int i = 0; i < LEVELS; ++i) {
+      fs::create_directory(NAME);
+      fs::current_path(NAME);
+    }
+    fs::current_path(old_cwd);
+  }
+  ~DeepFolders() {
+    std::error_code ec;
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(top_, ec);
+    int depth = 0;
+    while (!ec && depth < LEVELS) {
+      fs::current_path(NAME, ec);
+      if (!ec) ++depth;
+    }
+    for (; depth > 0; --depth) {
+      fs::current_path("..", ec);
+      fs::remove_all(NAME, ec);
+    }
+    fs::current_path(old_cwd, ec);
+  }
+  DeepFolders(const DeepFolders&) = delete;
+  DeepFolders& operator=(const DeepFolders&) = delete;
+
+  static const std::string& name() { return NAME; }
+
+ private:
+  static constexpr int LEVELS = 24;  // of 200 characters: beyond the 4096 of PATH_MAX
+  inline static const std::string NAME = std::string(200, 'd');
+  fs::path top_;
 };
 
 TEST_F(ExtractTest, CompleteGameFolderIsReused) {
@@ -150,8 +210,14 @@ TEST_F(ExtractTest, ImageInsideGameThroughLinksIsRefused) {
       // The link would go, and the tool would be handed a path that leads nowhere.
       platform::path_join(game_path("dlink"), "disc.iso"),
   };
-  // Windows folds the ".." before it follows the link.
-  if (!kzm4::test::on_windows()) cases.push_back(platform::path_join(dir / "sub-link", up));
+  // Windows folds the ".." before it follows the link; wine shows no link's target, so a chain
+  // shows only where it ends.
+  if (!kzm4::test::on_windows()) {
+    cases.push_back(platform::path_join(dir / "sub-link", up));
+    // Through a link in game\ in the middle of a chain: after clearing it would lead nowhere.
+    ASSERT_TRUE(make_link(game_path("dlink"), dir / "chain"));
+    cases.push_back(platform::path_join(dir / "chain", "disc.iso"));
+  }
   // Links to files (not under wine): the link's target would go; the link would go.
   if (make_link(game_path("mine.iso"), dir / "mine-link.iso")) {
     cases.push_back(dir / "mine-link.iso");
@@ -184,6 +250,90 @@ TEST_F(ExtractTest, ImageInsideGameThroughLinksIsRefused) {
   ASSERT_TRUE(make_link(dir / "dump", dir / "dump-link"));
   auto copied = extract(platform::path_join(dir / "dump-link", "default.xex"));
   EXPECT_TRUE(copied.ok()) << copied.error().text;
+}
+
+// game\ itself a link: clearing puts a folder in its place, so a path through the link, even
+// one that only steps back out of it, would name another file afterwards.
+TEST_F(ExtractTest, ImageThroughAGameThatIsALinkIsRefused) {
+  kzm4::test::write_text(dir / "elsewhere/game/disc.iso", "player's own");
+  kzm4::test::write_text(dir / "elsewhere/disc.iso", "player's own");
+  kzm4::test::make_dirs(program);
+  if (!make_link(dir / "elsewhere/game", platform::path_join(program, "game"))) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  std::vector<std::string> cases = {game_path("disc.iso")};
+  if (!kzm4::test::on_windows()) cases.push_back(game_path(platform::path_join("..", "disc.iso")));
+  for (const std::string& image : cases) {
+    SCOPED_TRACE(image);
+    auto result = extract(image);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().text, image + INSIDE_GAME);
+  }
+  EXPECT_EQ(kzm4::test::read_text(dir / "elsewhere/game/disc.iso"), "player's own");
+}
+
+// A second name for a folder in game\ that no link shows (a bind mount), and a mount in
+// game\: clearing refuses the first and never crosses the second.
+TEST_F(ExtractTest, ClearingAndMounts) {
+  kzm4::test::BindMounts mounts;
+  if (mounts.unavailable()) GTEST_SKIP() << *mounts.unavailable();
+  kzm4::test::write_text(game_path("sub/disc.iso"), "player's own");
+  kzm4::test::make_dirs(dir / "t/mnt");
+  ASSERT_TRUE(mounts.bind(game_path("sub"), dir / "t/mnt"));
+  const std::string through_mount = dir / "t/mnt/disc.iso";
+  auto refused = extract(through_mount);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text, through_mount + INSIDE_GAME);
+  EXPECT_EQ(kzm4::test::read_text(game_path("sub/disc.iso")), "player's own");
+
+  program = dir / "release-2";
+  kzm4::test::write_text(dir / "outside/disc.iso", "player's own");
+  kzm4::test::write_text(dir / "outside/keep/k1.txt", "keep");
+  kzm4::test::make_dirs(game_path("mnt"));
+  ASSERT_TRUE(mounts.bind(dir / "outside", game_path("mnt")));
+  auto stopped = extract(dir / "outside/disc.iso");
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().text, "cannot clear game\\: " + game_path("mnt") +
+                                      " is a mount point: nothing below it was removed; unmount "
+                                      "it and try again");
+  EXPECT_EQ(kzm4::test::read_text(dir / "outside/disc.iso"), "player's own");
+  EXPECT_EQ(kzm4::test::read_text(dir / "outside/keep/k1.txt"), "keep");
+}
+
+// A path longer than the system takes: the image is found relative to a deep current folder,
+// but its full path names nothing the check can look at.
+TEST_F(ExtractTest, AnImageTheCheckCannotPlaceIsRefused) {
+  if (kzm4::test::on_windows()) GTEST_SKIP() << "the full path of any file opens on Windows";
+  kzm4::test::write_text(game_path("old.txt"), "old");
+  DeepFolders deep(dir.path());
+  fs::path old_cwd = fs::current_path();
+  fs::current_path(fs_path(dir.path()));
+  while (fs::is_directory(DeepFolders::name())) fs::current_path(DeepFolders::name());
+  kzm4::test::write_text("disc.iso", "player's own");
+  auto result = extract("disc.iso");
+  EXPECT_EQ(kzm4::test::read_text("disc.iso"), "player's own");
+  fs::current_path(old_cwd);
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(cannot_tell(result.error().text, "disc.iso"));
+  EXPECT_EQ(kzm4::test::read_text(game_path("old.txt")), "old");
+}
+
+// Under wine, with a release folder deeper than MAX_PATH, a link from a short folder into the
+// game folder has no final path and shows no target: the check cannot tell, says so, and deletes
+// nothing.
+TEST_F(ExtractTest, ALinkIntoADeepGameFolderIsNeverTakenAsItStands) {
+  std::string deep = dir.path();
+  while (deep.size() < 300) deep = platform::path_join(deep, std::string(40, 'd'));
+  program = platform::path_join(deep, "release");
+  kzm4::test::write_text(game_path("a/disc.iso"), "player's own");
+  if (!make_link(game_path("a"), dir / "a-link")) GTEST_SKIP() << "no symbolic links here";
+  const std::string image = platform::path_join(dir / "a-link", "disc.iso");
+  auto result = extract(image);
+  ASSERT_FALSE(result.ok());
+  if (result.error().text != image + INSIDE_GAME) {
+    EXPECT_TRUE(cannot_tell(result.error().text, image));
+  }
+  EXPECT_EQ(kzm4::test::read_text(game_path("a/disc.iso")), "player's own");
 }
 
 // A release folder deeper than MAX_PATH, where the system cannot give final paths (wine): the
@@ -280,45 +430,21 @@ TEST_F(ExtractTest, ClearingNeverFollowsLinks) {
   }
 }
 
-// Folders nested deeper than a path may be long, made one level at a time from inside: no call
-// with a full path reaches the bottom, root's included. Removed the same way.
-class DeepFolders {
- public:
-  explicit DeepFolders(const std::string& top) : top_(fs_path(top)) {
-    fs::path old_cwd = fs::current_path();
-    fs::current_path(top_);
-    for (int i = 0; i < LEVELS; ++i) {
-      fs::create_directory(NAME);
-      fs::current_path(NAME);
-    }
-    fs::current_path(old_cwd);
-  }
-  ~DeepFolders() {
-    std::error_code ec;
-    fs::path old_cwd = fs::current_path();
-    fs::current_path(top_, ec);
-    int depth = 0;
-    while (!ec && depth < LEVELS) {
-      fs::current_path(NAME, ec);
-      if (!ec) ++depth;
-    }
-    for (; depth > 0; --depth) {
-      fs::current_path("..", ec);
-      fs::remove_all(NAME, ec);
-    }
-    fs::current_path(old_cwd, ec);
-  }
-  DeepFolders(const DeepFolders&) = delete;
-  DeepFolders& operator=(const DeepFolders&) = delete;
+// game\ a link that leads nowhere: it cannot be made, and the error is that of the making.
+TEST_F(ExtractTest, AGameFolderThatCannotBeMadeGivesTheSystemErrorText) {
+  if (kzm4::test::on_windows()) GTEST_SKIP() << "wine shows no link that leads nowhere";
+  std::string xex = dir / "dump/default.xex";
+  make_file(xex, USA_REV1_XEX_SIZE);
+  kzm4::test::make_dirs(program);
+  ASSERT_TRUE(make_link(dir / "nowhere", platform::path_join(program, "game")));
+  auto result = extract(xex);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().text, platform::system_error_text(EEXIST));
+}
 
- private:
-  static constexpr int LEVELS = 24;  // of 200 characters: beyond the 4096 of PATH_MAX
-  inline static const std::string NAME = std::string(200, 'd');
-  fs::path top_;
-};
-
-// game\ that cannot be deleted, also by root: on Windows a file in it is held open without
-// delete sharing, elsewhere it is deeper than a path may be long.
+// game\ that cannot be deleted, also by root. On Windows a file in it is held open without
+// delete sharing: removal stops there. Elsewhere it is deeper than a path may be long: the check
+// cannot look at all of it, and stops before anything is deleted.
 TEST_F(ExtractTest, ClearingFailureGivesTheSystemErrorText) {
   std::string xex = dir / "dump/default.xex";
   make_file(xex, USA_REV1_XEX_SIZE);
@@ -333,10 +459,15 @@ TEST_F(ExtractTest, ClearingFailureGivesTheSystemErrorText) {
   }
   auto result = extract(xex);
   ASSERT_FALSE(result.ok());
-  const std::string prefix = "cannot clear game\\: ";
-  ASSERT_TRUE(result.error().text.starts_with(prefix)) << result.error().text;
-  EXPECT_TRUE(kzm4::test::is_system_error_text(result.error().text.substr(prefix.size())))
-      << result.error().text;
+  if (kzm4::test::on_windows()) {
+    const std::string prefix = "cannot clear game\\: ";
+    ASSERT_TRUE(result.error().text.starts_with(prefix)) << result.error().text;
+    EXPECT_TRUE(kzm4::test::is_system_error_text(result.error().text.substr(prefix.size())))
+        << result.error().text;
+  } else {
+    EXPECT_TRUE(cannot_tell(result.error().text, xex));
+    EXPECT_EQ(kzm4::test::read_text(game_path("held.bin")), "held");
+  }
   EXPECT_TRUE(sink.reports.empty());
 }
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "test_support.h"
@@ -68,6 +70,15 @@ TEST_F(FoldersTest, CreateFoldersMakesParentsAndRefusesFiles) {
   ASSERT_NE(failed, std::nullopt);
   EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
   EXPECT_NE(platform::create_folders(dir / "file"), std::nullopt);
+}
+
+// The error is that of the call that failed, not of a query made after it.
+TEST_F(FoldersTest, CreateFoldersOverADanglingLinkGivesItsOwnError) {
+  if (kzm4::test::on_windows()) GTEST_SKIP() << "wine shows no link that leads nowhere";
+  ASSERT_TRUE(kzm4::test::make_link(dir / "nowhere", dir / "game"));
+  auto failed = platform::create_folders(dir / "game");
+  ASSERT_NE(failed, std::nullopt);
+  EXPECT_EQ(failed->text, platform::system_error_text(EEXIST));
 }
 
 TEST_F(FoldersTest, RenameReplacesFilesButNeverMergesFolders) {
@@ -209,6 +220,8 @@ TEST_F(FoldersTest, ClearingReachesWhatLiesInTheFolder) {
       {dir / "game/sub", dir / "game/sub/../sub/disc.iso", true},
       {dir / "game", dir / "game/missing.iso", true},  // the path goes through game/
       {dir / "game", dir / "game2/disc.iso", false},
+      // game/ is made afresh where it stood: a path that only steps out of it still leads there.
+      {dir / "game", dir / "game/../game2/disc.iso", false},
       {dir / "game/sub", dir / "game", false},
       {dir / "missing", dir / "game/sub/disc.iso", false},
   });
@@ -238,6 +251,60 @@ TEST_F(FoldersTest, ClearingReachesThroughLinks) {
       {game, dir / "outside/disc.iso", false},
       {linked_game, dir / "release-link/../outside/disc.iso", false},
   });
+  if (kzm4::test::on_windows()) return;  // wine follows its host's links but shows no target
+
+  // Every link on the way counts, also one in the middle of a chain, and a ".." after a link
+  // leaves from its target.
+  ASSERT_TRUE(kzm4::test::make_link(dir / "release/game/dlink", dir / "chain"));
+  ASSERT_TRUE(kzm4::test::make_link(dir / "release/game/a/b", dir / "b-link"));
+  ASSERT_TRUE(kzm4::test::make_link(dir / "release/game", dir / "game-link"));
+  expect_clearing({
+      {game, dir / "chain/disc.iso", true},
+      {game, dir / "b-link/../../../../outside/disc.iso", true},
+      {game, dir / "game-link/../../outside/disc.iso", false},
+  });
+
+  // A folder that is a link goes alone, and a folder takes its place: "..", after it, led to
+  // the parent of its target.
+  write_text(dir / "elsewhere/game/disc.iso", "elsewhere");
+  write_text(dir / "elsewhere/disc.iso", "elsewhere");
+  ASSERT_TRUE(kzm4::test::make_link(dir / "elsewhere/game", dir / "release2-game"));
+  kzm4::test::make_dirs(dir / "release2");
+  ASSERT_TRUE(kzm4::test::make_link(dir / "elsewhere/game", dir / "release2/game"));
+  const std::string game2 = dir / "release2/game";
+  expect_clearing({
+      {game2, dir / "release2/game/../disc.iso", true},
+      {game2, dir / "release2/game/disc.iso", true},
+      {game2, dir / "elsewhere/game/disc.iso", false},
+  });
+}
+
+// A bind mount of a folder in game/ gives it a second name that no link shows; a mount in game/
+// is never crossed, so what it shows goes with nothing.
+TEST_F(FoldersTest, ClearingAndMounts) {
+  kzm4::test::BindMounts mounts;
+  if (mounts.unavailable()) GTEST_SKIP() << *mounts.unavailable();
+  write_text(dir / "game/sub/disc.iso", "in game");
+  write_text(dir / "outside/disc.iso", "outside");
+  write_text(dir / "outside/keep/k1.txt", "keep");
+  kzm4::test::make_dirs(dir / "t/mnt");
+  kzm4::test::make_dirs(dir / "game/mnt");
+  ASSERT_TRUE(mounts.bind(dir / "game/sub", dir / "t/mnt"));
+  ASSERT_TRUE(mounts.bind(dir / "outside", dir / "game/mnt"));
+  expect_clearing({
+      {dir / "game", dir / "t/mnt/disc.iso", true},
+      {dir / "game", dir / "t/mnt", true},
+      {dir / "game", dir / "outside/disc.iso", false},
+      {dir / "game", dir / "game/mnt/disc.iso", true},
+  });
+
+  auto removed = platform::remove_tree(dir / "game");
+  ASSERT_NE(removed, std::nullopt);
+  EXPECT_EQ(removed->text, (dir / "game/mnt") +
+                               " is a mount point: nothing below it was "
+                               "removed; unmount it and try again");
+  EXPECT_EQ(read_text(dir / "outside/disc.iso"), "outside");
+  EXPECT_EQ(read_text(dir / "outside/keep/k1.txt"), "keep");
 }
 
 }  // namespace

@@ -13,41 +13,59 @@ namespace {
 
 using platform::path_join;
 using platform::tree_removal::EntryKind;
-using platform::tree_removal::kind_of_windows_attributes;
+using platform::tree_removal::kind_of_windows_entry;
 
 constexpr std::uint32_t FOLDER = 0x10, ARCHIVE = 0x20, NORMAL = 0x80, REPARSE = 0x400;
+constexpr std::uint32_t SYMLINK = 0xA000000C, MOUNT_POINT = 0xA0000003, CLOUD = 0x9000001A,
+                        DEDUP = 0x80000013;
 
+// Whatever its tag, a reparse point goes as a link: a junction or a volume mounted on a folder
+// (both MOUNT_POINT) as much as a symbolic link, and those of wine's host (tag 0).
 TEST(TreeRemoval, WindowsAttributesDecideTheKind) {
   struct Case {
-    std::uint32_t attributes;
+    std::uint32_t attributes, tag;
     EntryKind kind;
   } cases[] = {
-      {FOLDER, EntryKind::folder},
-      {FOLDER | 0x1 | 0x2, EntryKind::folder},  // read-only, hidden
-      {ARCHIVE, EntryKind::file},
-      {NORMAL, EntryKind::file},
-      {FOLDER | REPARSE, EntryKind::folder_link},  // a junction or a folder symbolic link
-      {ARCHIVE | REPARSE, EntryKind::link},
-      {REPARSE, EntryKind::link},
+      {FOLDER, 0, EntryKind::folder},
+      {FOLDER | 0x1 | 0x2, 0, EntryKind::folder},  // read-only, hidden
+      {ARCHIVE, 0, EntryKind::file},
+      {NORMAL, 0, EntryKind::file},
+      {FOLDER | REPARSE, SYMLINK, EntryKind::folder_link},
+      {FOLDER | REPARSE, MOUNT_POINT, EntryKind::folder_link},
+      {FOLDER | REPARSE, 0, EntryKind::folder_link},
+      {FOLDER | REPARSE, CLOUD, EntryKind::folder_link},
+      {ARCHIVE | REPARSE, SYMLINK, EntryKind::link},
+      {ARCHIVE | REPARSE, DEDUP, EntryKind::link},
+      {REPARSE, 0, EntryKind::link},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.attributes);
-    EXPECT_EQ(kind_of_windows_attributes(c.attributes), c.kind);
+    SCOPED_TRACE(std::to_string(c.attributes) + " " + std::to_string(c.tag));
+    EXPECT_EQ(kind_of_windows_entry(c.attributes, c.tag), c.kind);
   }
 }
 
 // Entries as Windows reports them, with the contents a listing would give; every call recorded.
 class RecordingSystem final : public platform::tree_removal::FileSystem {
  public:
-  void add(const std::string& path, std::uint32_t attributes, std::vector<std::string> names = {}) {
-    attributes_[path] = attributes;
+  void add(const std::string& path, std::uint32_t attributes, std::vector<std::string> names = {},
+           std::uint32_t tag = 0) {
+    attributes_[path] = {attributes, tag};
     names_[path] = std::move(names);
+  }
+  // A folder where something else is mounted (POSIX).
+  void add_mount_root(const std::string& path, std::vector<std::string> names) {
+    mount_roots_.push_back(path);
+    add(path, FOLDER, std::move(names));
   }
   void fail(const std::string& call) { failing_.push_back(call); }
 
   platform::Result<EntryKind> kind(const std::string& path) override {
     if (auto failed = record("kind " + path)) return *failed;
-    return kind_of_windows_attributes(attributes_.at(path));
+    for (const auto& root : mount_roots_) {
+      if (root == path) return EntryKind::mount_root;
+    }
+    auto [attributes, tag] = attributes_.at(path);
+    return kind_of_windows_entry(attributes, tag);
   }
   platform::Result<std::vector<std::string>> names(const std::string& folder) override {
     if (auto failed = record("names " + folder)) return *failed;
@@ -79,8 +97,9 @@ class RecordingSystem final : public platform::tree_removal::FileSystem {
     }
     return std::nullopt;
   }
-  std::map<std::string, std::uint32_t> attributes_;
+  std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> attributes_;
   std::map<std::string, std::vector<std::string>> names_;
+  std::vector<std::string> mount_roots_;
   std::vector<std::string> failing_;
 };
 
@@ -93,8 +112,8 @@ class TreeRemovalWalk : public ::testing::Test {
     system.add(at("a.bin"), ARCHIVE);
     system.add(at("sub"), FOLDER, {"deep.bin"});
     system.add(path_join(at("sub"), "deep.bin"), NORMAL);
-    system.add(at("junction"), FOLDER | REPARSE, {"precious"});
-    system.add(at("file-link"), ARCHIVE | REPARSE, {"precious"});
+    system.add(at("junction"), FOLDER | REPARSE, {"precious"}, MOUNT_POINT);
+    system.add(at("file-link"), ARCHIVE | REPARSE, {"precious"}, SYMLINK);
   }
   std::string at(std::string_view name) const { return path_join(root, name); }
 
@@ -122,11 +141,40 @@ TEST_F(TreeRemovalWalk, LinksGoAsLinksAndAreNeverListed) {
                               "remove_empty_folder " + root,
                           }));
 
-  // game\ itself a junction: only the junction goes.
+  // game\ itself a junction, a volume mounted on it, or a link of wine's host: only the entry
+  // goes.
+  for (std::uint32_t tag : {MOUNT_POINT, SYMLINK, 0u}) {
+    SCOPED_TRACE(tag);
+    system.calls.clear();
+    system.add(root, FOLDER | REPARSE, {"precious"}, tag);
+    EXPECT_EQ(platform::tree_removal::remove_tree(system, root), std::nullopt);
+    EXPECT_EQ(system.calls,
+              (std::vector<std::string>{"kind " + root, "remove_folder_link " + root}));
+  }
+}
+
+// A folder where something else is mounted stops the removal with its path: nothing below it is
+// listed or removed, and neither is the folder that holds it.
+TEST_F(TreeRemovalWalk, AMountRootEndsTheRemovalBeforeAnythingBelowIt) {
+  system.add(root, FOLDER, {"a.bin", "mnt", "z.bin"});
+  system.add_mount_root(at("mnt"), {"precious"});
+  system.add(at("z.bin"), ARCHIVE);
+  auto failed = platform::tree_removal::remove_tree(system, root);
+  ASSERT_NE(failed, std::nullopt);
+  EXPECT_EQ(failed->text, at("mnt") +
+                              " is a mount point: nothing below it was removed; unmount "
+                              "it and try again");
+  EXPECT_EQ(system.calls,
+            (std::vector<std::string>{"kind " + root, "names " + root, "kind " + at("a.bin"),
+                                      "remove_file " + at("a.bin"), "kind " + at("mnt")}));
+
+  // The tree itself mounted: nothing at all.
   system.calls.clear();
-  system.add(root, FOLDER | REPARSE, {"precious"});
-  EXPECT_EQ(platform::tree_removal::remove_tree(system, root), std::nullopt);
-  EXPECT_EQ(system.calls, (std::vector<std::string>{"kind " + root, "remove_folder_link " + root}));
+  system.add_mount_root(root, {"precious"});
+  failed = platform::tree_removal::remove_tree(system, root);
+  ASSERT_NE(failed, std::nullopt);
+  EXPECT_TRUE(failed->text.starts_with(root + " is a mount point")) << failed->text;
+  EXPECT_EQ(system.calls, std::vector<std::string>{"kind " + root});
 }
 
 TEST_F(TreeRemovalWalk, FirstFailureEndsTheWalk) {
@@ -169,7 +217,7 @@ class WindowsNamingSystem final : public platform::tree_removal::FileSystem {
   platform::Result<EntryKind> kind(const std::string& path) override {
     auto* e = find(path);
     if (!e) return platform::Error{"no such entry: " + path};
-    return kind_of_windows_attributes(e->attributes);
+    return kind_of_windows_entry(e->attributes, 0);
   }
   platform::Result<std::vector<std::string>> names(const std::string& folder) override {
     auto* e = find(folder);

@@ -1,7 +1,11 @@
 // The tests' own use of the system on POSIX: text that is not Unicode, links, threads.
 #include <dirent.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/env.h"
@@ -23,6 +27,44 @@ bool folder_links_removable() { return true; }
 void remove_test_tree(std::string_view path) {
   std::error_code ec;
   std::filesystem::remove_all(fs_path(path), ec);
+}
+
+namespace {
+
+// A namespace of the process's own whose mounts reach no other: made once, the first time.
+std::optional<std::string> private_mount_namespace() {
+  static const std::optional<std::string> reason = []() -> std::optional<std::string> {
+    if (::geteuid() != 0) return "bind mounts need root";
+    if (::unshare(CLONE_NEWNS) != 0) {
+      return std::string("no mount namespace of its own: ") + std::strerror(errno);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("mounts cannot be made private: ") + std::strerror(errno);
+    }
+    return std::nullopt;
+  }();
+  return reason;
+}
+
+}  // namespace
+
+BindMounts::BindMounts() : unavailable_(private_mount_namespace()) {}
+
+BindMounts::~BindMounts() {
+  for (auto at = mounted_.rbegin(); at != mounted_.rend(); ++at) {
+    ::umount2(at->c_str(), MNT_DETACH);
+  }
+}
+
+testing::AssertionResult BindMounts::bind(std::string_view from, std::string_view at) {
+  if (unavailable_) return testing::AssertionFailure() << *unavailable_;
+  std::string target(at);
+  if (::mount(std::string(from).c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    return testing::AssertionFailure()
+           << "mount --bind " << from << " " << at << ": " << std::strerror(errno);
+  }
+  mounted_.push_back(target);
+  return testing::AssertionSuccess();
 }
 
 // The threads of the running process, each a folder of /proc/self/task.

@@ -101,4 +101,10 @@ std::size_t thread_count() {
   return count;
 }
 
+BindMounts::BindMounts() : unavailable_("bind mounts are Linux's") {}
+BindMounts::~BindMounts() = default;
+testing::AssertionResult BindMounts::bind(std::string_view, std::string_view) {
+  return testing::AssertionFailure() << *unavailable_;
+}
+
 }  // namespace kzm4::test

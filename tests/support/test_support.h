@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kzm4::test {
 
@@ -79,6 +80,25 @@ bool make_link(std::string_view target, std::string_view at);
 bool folder_links_removable();
 // Removes the folder with everything in it, links as links (under wine through the host).
 void remove_test_tree(std::string_view path);
+// Bind mounts in a mount namespace of the test process's own, made on first use so that nothing
+// outside the process sees them; undone when the object goes. Where the process may not make
+// one (not root, no mount namespaces, Windows), `unavailable` says why.
+class BindMounts {
+ public:
+  BindMounts();
+  ~BindMounts();
+  BindMounts(const BindMounts&) = delete;
+  BindMounts& operator=(const BindMounts&) = delete;
+
+  const std::optional<std::string>& unavailable() const { return unavailable_; }
+  // Mounts the folder `from` on the existing folder `at`.
+  testing::AssertionResult bind(std::string_view from, std::string_view at);
+
+ private:
+  std::optional<std::string> unavailable_;
+  std::vector<std::string> mounted_;
+};
+
 // How many threads the running process has at this moment; 0 when the system cannot tell.
 std::size_t thread_count();
 

@@ -4,8 +4,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+// A path's head (its prefix and root as `parent` keeps them; empty for a relative path) and its
+// components in order, "." ones left out and ".." kept.
+struct PathParts {
+  std::string head;
+  std::vector<std::string> names;
+  bool operator==(const PathParts&) const = default;
+};
 
 // Paths are UTF-8 texts kept exactly as given; these functions never touch the file system.
 // The flavours are pure so that both can be tested on every host; the unprefixed functions use
@@ -28,6 +37,7 @@ std::optional<std::string> extension(std::string_view path);
 // trailing dots or spaces trimmed, no length limit. A verbatim path stays as it is, a device path
 // ("\\.\") takes the verbatim prefix, and any other path is returned unchanged.
 std::string verbatim(std::string_view full);
+PathParts split(std::string_view path);
 }  // namespace win_path
 
 namespace posix_path {
@@ -36,6 +46,7 @@ std::optional<std::string> parent(std::string_view path);
 std::optional<std::string> file_name(std::string_view path);
 std::optional<std::string> stem(std::string_view path);
 std::optional<std::string> extension(std::string_view path);
+PathParts split(std::string_view path);
 }  // namespace posix_path
 
 std::string path_join(std::string_view base, std::string_view part);
