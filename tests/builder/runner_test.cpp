@@ -92,10 +92,14 @@ TEST_F(RunLoggedTest, LinesOfEveryEndingReachLogAndHandler) {
        {"x", "bad\xEF\xBF\xBD"}},
       {"empty lines", "out \\n\\nx\\n", {"", "", "x"}},
       {"only the last carriage return goes", "out x\\r\\r\\n", {"x\r"}},
-      // Longer than one read of the pipe: its end comes in a later read than its start.
+      // Longer than one read of the pipe: its end comes in a later read than its start, the line
+      // feed alone or with its carriage return.
       {"a CR LF line longer than one read",
        "out " + std::string(9000, 'c') + "\\r\\n",
        {std::string(9000, 'c')}},
+      {"a carriage return that ends a read",
+       "out " + std::string(8191, 'c') + "\\r\\n",
+       {std::string(8191, 'c')}},
       {"a last line's carriage return stays", "out x\\nend\\r", {"x", "end\r"}},
       {"NUL bytes", "out a\\0b\\n", {std::string("a\0b", 3)}},
       {"a line written in two parts, a while apart",
