@@ -590,34 +590,57 @@ TEST_F(ExtractTest, MovedFileReplacesButAFolderNeverMerges) {
   EXPECT_TRUE(kzm4::test::is_system_error_text(result.error().text)) << result.error().text;
 }
 
-// Progress comes from the growing folder, measured every 0.7 s, reported on output lines.
+// Progress comes from the growing folder, measured every 0.7 s, reported on output lines: the
+// nearest whole percent, and the last size measured until the next one comes.
 TEST_F(ExtractTest, ProgressFollowsTheFolderSize) {
-  std::string iso = image();  // 20,000,000 bytes
-  install_extractor(
-      "out start\\n\n"
-      "file game/part1.bin 5000000\n"
-      "sleep 1700\n"
-      "out quarter\\n\n"
-      "sleep 300\n"
-      "file game/kzm4/default.xex " +
-      XEX +
-      "\n"
-      "file game/kzm4/movies.afs 3000000\n"
-      "sleep 1700\n"
-      "out all\\n\n");
-  auto result = extract(iso);
-  ASSERT_TRUE(result.ok()) << result.error().text;
-  ASSERT_EQ(sink.reports.size(), 4u);
-  const std::vector<std::pair<std::string, float>> expected = {
-      {"Extracting the ISO... 0%", 0.0f},
-      {"Extracting the ISO... 25%", 0.25f * 0.35f},
-      {"Extracting the ISO... 100%", 0.35f},
-      {"Extracted.", 0.35f}};
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(sink.reports[i].message, expected[i].first);
-    EXPECT_FLOAT_EQ(sink.reports[i].fraction, expected[i].second);
+  using Reports = std::vector<std::pair<std::string, float>>;
+  const std::string ready = "file game/kzm4/default.xex " + XEX + "\nfile game/kzm4/movies.afs 9\n";
+  struct Case {
+    std::string name;
+    std::uint64_t image_size;
+    std::string script;
+    Reports reports;  // before "Extracted."
+  } cases[] = {
+      {"a quarter, then all",
+       20000000,
+       "out start\\n\nfile game/part1.bin 5000000\nsleep 1700\nout quarter\\n\nsleep 300\n" +
+           ready + "sleep 1700\nout all\\n\n",
+       {{"Extracting the ISO... 0%", 0.0f},
+        {"Extracting the ISO... 25%", 0.25f * 0.35f},
+        {"Extracting the ISO... 100%", 0.35f}}},
+      {"99.6% shows as 100%",
+       1000,
+       "file game/part.bin 996\nsleep 1700\nout near\\n\n" + ready,
+       {{"Extracting the ISO... 100%", 0.996f * 0.35f}}},
+      {"99.4% shows as 99%",
+       1000,
+       "file game/part.bin 994\nsleep 1700\nout near\\n\n" + ready,
+       {{"Extracting the ISO... 99%", 0.994f * 0.35f}}},
+      {"two lines after one size",
+       1000,
+       "file game/part.bin 500\nsleep 1700\nout one\\ntwo\\n\n" + ready,
+       {{"Extracting the ISO... 50%", 0.5f * 0.35f}, {"Extracting the ISO... 50%", 0.5f * 0.35f}}},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A folder of its own: the last poller of a run may still walk the one before.
+    program = dir / ("release-" + std::to_string(index));
+    std::string iso = dir / ("image-" + std::to_string(index++) + ".iso");
+    make_file(iso, c.image_size);
+    install_extractor(c.script);
+    sink.reports.clear();
+    auto result = extract(iso);
+    ASSERT_TRUE(result.ok()) << result.error().text;
+    Reports expected = c.reports;
+    expected.push_back({"Extracted.", 0.35f});
+    ASSERT_EQ(sink.reports.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(sink.reports[i].message, expected[i].first);
+      EXPECT_FLOAT_EQ(sink.reports[i].fraction, expected[i].second);
+    }
+    EXPECT_TRUE(platform::path_exists(game_path("movies.afs")));
   }
-  EXPECT_TRUE(platform::path_exists(game_path("movies.afs")));
 }
 
 // The size poller ends with the step: once extraction is over, nothing walks game\ any more.

@@ -119,12 +119,16 @@ class BuildGameTest : public ::testing::Test {
 TEST_F(BuildGameTest, GeneratesConfiguresBuildsAndPlaces) {
   std::string gen = generator("vantrelrd.exe", "out  translating \\n\nout    \\n\n" + marker_line);
   kzm4::test::write_text(path_join(program, "kzm4retail.exe"), "older build");
+  // Staged from another dump earlier, of the same size: replaced all the same.
+  const std::string staged = path_join(path_join(program, "assets"), "game/kzm4.xex");
+  kzm4::test::write_text(staged, "staged from another dump");
+  fs::resize_file(fs_path(staged), kzm4::builder::USA_REV1_XEX_SIZE);
   auto result = build();
   ASSERT_TRUE(result.ok()) << result.error().text;
   EXPECT_EQ(result.value(), path_join(program, "kzm4retail.exe"));
   EXPECT_EQ(platform::file_size(result.value()).value(), 5u);
-  EXPECT_EQ(platform::file_size(path_join(path_join(program, "assets"), "game/kzm4.xex")).value(),
-            kzm4::builder::USA_REV1_XEX_SIZE);
+  EXPECT_TRUE(kzm4::test::read_text(staged) ==
+              kzm4::test::read_text(path_join(game, "default.xex")));
   EXPECT_EQ(sink.messages(),
             (std::vector<std::string>{
                 "Translating the game code (codegen)...", "Codegen: translating",
@@ -186,10 +190,26 @@ TEST_F(BuildGameTest, ProgressShowsWhileTheBuildRuns) {
   EXPECT_LT(first, screen.out.find("<later>")) << screen.out;
 }
 
-TEST_F(BuildGameTest, TheLastGeneratorCandidateIsUsed) {
-  std::string gen = generator("thirdparty/vantrel-sdk/build/vantrel.exe", marker_line);
-  ASSERT_TRUE(build().ok());
-  EXPECT_EQ(kzm4::test::tool_calls(gen).size(), 1u);
+// The generator candidates in their order: the first one present runs, whichever come after it.
+TEST_F(BuildGameTest, TheFirstGeneratorCandidatePresentIsUsed) {
+  const std::vector<std::string> candidates = {
+      "vantrelrd.exe", "vantrel.exe",
+      "out/build/win-amd64-relwithdebinfo-lean/sdk-bin/vantrelrd.exe",
+      "thirdparty/vantrel-sdk/build/vantrel.exe"};
+  for (size_t first = 0; first < candidates.size(); ++first) {
+    SCOPED_TRACE(candidates[first]);
+    fs::remove_all(fs_path(path_join(program, "generated")));
+    std::vector<std::string> installed;
+    for (size_t i = first; i < candidates.size(); ++i) {
+      installed.push_back(generator(candidates[i], marker_line));
+      fs::remove(fs_path(installed.back() + ".calls"));
+    }
+    ASSERT_TRUE(build().ok());
+    for (size_t i = 0; i < installed.size(); ++i) {
+      EXPECT_EQ(kzm4::test::tool_calls(installed[i]).size(), i == 0 ? 1u : 0u) << installed[i];
+    }
+    fs::remove(fs_path(installed[0]));
+  }
 }
 
 TEST_F(BuildGameTest, FailuresOfEachStep) {
@@ -318,6 +338,17 @@ TEST(RuntimeDlls, EveryFolderInOrderTheLastCopyWins) {
   // Never fails, also without a build folder.
   TempDir empty("kzm4-dlls-none");
   kzm4::builder::copy_runtime_dlls(empty.path());
+}
+
+// A copy that fails (a folder named like a DLL) loses only that file: the rest are copied.
+TEST(RuntimeDlls, AFailedCopyStopsNothing) {
+  TempDir dir("kzm4-dlls-failing");
+  std::string build = build_dir(dir.path());
+  kzm4::test::make_dirs(path_join(build, "a.dll"));
+  kzm4::test::write_text(path_join(path_join(build, "bin"), "z.dll"), "bin");
+  kzm4::builder::copy_runtime_dlls(dir.path());
+  EXPECT_FALSE(platform::path_exists(dir / "a.dll"));
+  EXPECT_EQ(kzm4::test::read_text(dir / "z.dll"), "bin");
 }
 
 // compiler.log is text: a typed path's bytes that are not UTF-8 show there as U+FFFD, and

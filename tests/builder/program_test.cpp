@@ -198,7 +198,8 @@ TEST(Build, FullBuildShowsEveryStepAndLogsEveryLine) {
   Release release;
   release.add_build_kit();
   std::string image = release.make_file("dumps/disc.iso", 0);  // an unknown size shows 0%
-  auto run = release.run({"--iso", image});
+  // Input waiting on forgeterm's own standard input is for forgeterm, never for its tools.
+  auto run = release.run({"--iso", image}, "unread input\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, CONTINUING);
   auto reports = build_reports();
@@ -224,6 +225,12 @@ TEST(Build, FullBuildShowsEveryStepAndLogsEveryLine) {
   EXPECT_EQ(size_of(release / "vantrel.dll"), 3u);
   EXPECT_TRUE(platform::path_exists(path_join(release / "game", "movies.afs")));
   EXPECT_TRUE(platform::path_exists(path_join(release / "assets", "game/kzm4.xex")));
+  for (const char* tool : {"extract-xiso.exe", "vantrelrd.exe", "cmake.exe"}) {
+    SCOPED_TRACE(tool);
+    auto calls = kzm4::test::tool_calls(release / tool);
+    ASSERT_FALSE(calls.empty());
+    for (const auto& call : calls) EXPECT_EQ(call["stdin_empty"], true);
+  }
 
   // Run again without an image: the complete game\ and the generated code are reused.
   run = release.run({});
@@ -259,6 +266,11 @@ TEST(Build, ImageFromThePromptLosesItsQuotes) {
   auto run = release.run({}, "'\"" + xex + "\"'\n");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, std::string(CONTINUING) + "\n\nNo such file: \"" + xex + "\"\n");
+  // The value of --iso is no typed answer: taken as it stands, its quotes name no file.
+  run = release.run({"--iso", "\"" + xex + "\""});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, std::string(CONTINUING) + "\n\nNo such file: \"" + xex + "\"\n");
+  EXPECT_EQ(release.log(), "KZM4 compiler log\niso: \"" + xex + "\"\n");
   const std::string long_answer = "é " + std::string(100000, 'x') + " \"'";
   run = release.run({}, long_answer + "\n");
   EXPECT_EQ(run.exit_code, 1);

@@ -14,7 +14,14 @@
 namespace {
 
 const char* const PLANTED[] = {
+    "C:\\Program Files\\7-Zip",
+    "C:\\Program Files (x86)\\7-Zip",
     "C:\\Program Files\\CMake",
+    "C:\\Program Files (x86)\\CMake",
+    "C:\\Program Files\\LLVM",
+    "C:\\Program Files (x86)\\LLVM",
+    "C:\\Program Files\\Git",
+    "C:\\Program Files (x86)\\Git",
     "C:\\Program Files\\Microsoft Visual Studio",
     "C:\\Program Files (x86)\\Microsoft Visual Studio",
 };
@@ -47,6 +54,51 @@ TEST_F(PlantedTest, FixedFolderComesBeforePath) {
   // Only the program folder comes before it.
   std::string own = kzm4::test::install_fake_tool(dir / "release", "cmake.exe");
   EXPECT_EQ(kzm4::builder::find_tool(dir / "release", "cmake.exe"), own);
+}
+
+// Each installer's own folder, alone, is found, and only the exact folder counts.
+TEST_F(PlantedTest, EveryFixedFolderIsSearched) {
+  ASSERT_TRUE(platform::set_env("PATH", dir / "empty"));
+  const struct {
+    const char* folder;
+    const char* exe;
+  } cases[] = {
+      {"C:\\Program Files\\7-Zip", "7z.exe"},
+      {"C:\\Program Files (x86)\\7-Zip", "7z.exe"},
+      {"C:\\Program Files\\CMake\\bin", "cmake.exe"},
+      {"C:\\Program Files (x86)\\CMake\\bin", "cmake.exe"},
+      {"C:\\Program Files\\LLVM\\bin", "clang++.exe"},
+      {"C:\\Program Files (x86)\\LLVM\\bin", "clang++.exe"},
+      {"C:\\Program Files\\Git\\cmd", "git.exe"},
+      {"C:\\Program Files (x86)\\Git\\cmd", "git.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    clear();
+    EXPECT_EQ(kzm4::builder::find_tool(dir / "release", c.exe), std::nullopt);
+    std::string planted = kzm4::test::install_fake_tool(c.folder, c.exe);
+    EXPECT_EQ(kzm4::builder::find_tool(dir / "release", c.exe), planted);
+  }
+  // Git's installer puts git.exe in bin as well, but only cmd is meant for PATH.
+  clear();
+  kzm4::test::install_fake_tool("C:\\Program Files\\Git\\bin", "git.exe");
+  EXPECT_EQ(kzm4::builder::find_tool(dir / "release", "git.exe"), std::nullopt);
+}
+
+// Every edition folder of a year is searched, whichever the listing gives first.
+TEST_F(PlantedTest, EveryEditionOfAYearIsSearched) {
+  const std::string year = "C:\\Program Files\\Microsoft Visual Studio\\2022";
+  const std::string marker = "VC\\Auxiliary\\Build\\vcvarsall.bat";
+  for (const char* edition : {"BuildTools", "Community"}) {
+    SCOPED_TRACE(edition);
+    clear();
+    kzm4::test::make_dirs(year + "\\BuildTools");
+    kzm4::test::make_dirs(year + "\\Community");
+    const std::string planted = year + "\\" + edition + "\\" + marker;
+    kzm4::test::write_text(planted, "");
+    EXPECT_EQ(kzm4::builder::find_in_visual_studio("VC\\Auxiliary\\Build", "vcvarsall.bat"),
+              planted);
+  }
 }
 
 TEST_F(PlantedTest, VisualStudioTwoLevelsBelowARoot) {

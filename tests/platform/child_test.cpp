@@ -1,6 +1,7 @@
 // The owning child: streams per choice, exit codes, the system's program search.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,19 @@ TEST(Child, PipedInputReachesTheChild) {
   auto code = child.value().wait();
   ASSERT_TRUE(code.ok());
   EXPECT_EQ(code.value(), 0);
+}
+
+// A child ended by a signal (a compiler that crashed) never reads as a success: POSIX gives
+// 128 + the signal's number, as shells do; the Windows C runtime ends it with exit code 3.
+TEST(Child, EndedBySignalIsNoSuccess) {
+  platform::SpawnRequest request{kzm4::test::built_program("echo_child"), {"raise"}, "", {}};
+  auto child = platform::Child::start(
+      request, {platform::Stdio::Null, platform::Stdio::Null, platform::Stdio::Pipe});
+  ASSERT_TRUE(child.ok()) << child.error().text;
+  EXPECT_EQ(read_to_end(child.value().err()), "arg[raise]\n");
+  auto code = child.value().wait();
+  ASSERT_TRUE(code.ok()) << code.error().text;
+  EXPECT_EQ(code.value(), kzm4::test::on_windows() ? 3 : 128 + SIGTERM);
 }
 
 TEST(Child, ProgramSearchFindsABareNameOnPath) {

@@ -40,6 +40,10 @@ const JoinCase WIN_JOINS[] = {
     {"1:", "game", "1:\\game"},  // no drive letter
     {"\\\\server\\share", "x", "\\\\server\\share\\x"},
     {"C:\\Temp\\", "KZM4Launcher/kzm4.log", "C:\\Temp\\KZM4Launcher/kzm4.log"},
+    {"\\\\?\\C:\\Kzm", "game", "\\\\?\\C:\\Kzm\\game"},
+    {"\\\\?\\C:\\", "game", "\\\\?\\C:\\game"},
+    {"\\\\?\\UNC\\srv\\share", "x", "\\\\?\\UNC\\srv\\share\\x"},
+    {"\\\\?\\UNC\\srv\\share\\", "x", "\\\\?\\UNC\\srv\\share\\x"},
 };
 
 const JoinCase POSIX_JOINS[] = {
@@ -81,6 +85,18 @@ const SplitCase WIN_SPLITS[] = {
     {"a.", "", "a.", "a", ""},
     {"C:\\dir.d\\file", "C:\\dir.d", "file", "file", NONE},
     {"C:\\Ünïcödé\\ゲーム.exe", "C:\\Ünïcödé", "ゲーム.exe", "ゲーム", "exe"},
+    // Verbatim: the prefix and its drive or share are one head, and only '\' separates.
+    {"\\\\?\\C:\\a\\b.txt", "\\\\?\\C:\\a", "b.txt", "b", "txt"},
+    {"\\\\?\\C:\\a", "\\\\?\\C:\\", "a", "a", NONE},
+    {"\\\\?\\C:\\", NONE, NONE, NONE, NONE},
+    {"\\\\?\\C:", NONE, NONE, NONE, NONE},
+    {"\\\\?\\C:\\a/b", "\\\\?\\C:\\", "a/b", "a/b", NONE},
+    {"\\\\?\\UNC\\srv\\share\\x\\y.txt", "\\\\?\\UNC\\srv\\share\\x", "y.txt", "y", "txt"},
+    {"\\\\?\\UNC\\srv\\share\\x", "\\\\?\\UNC\\srv\\share\\", "x", "x", NONE},
+    {"\\\\?\\UNC\\srv\\share\\", NONE, NONE, NONE, NONE},
+    {"\\\\?\\UNC\\srv\\share", NONE, NONE, NONE, NONE},
+    {"\\\\?\\UNC\\srv/x\\share", NONE, NONE, NONE, NONE},
+    {"\\\\?\\Volume{1}\\a", "\\\\?\\Volume{1}\\", "a", "a", NONE},
 };
 
 const SplitCase POSIX_SPLITS[] = {
@@ -137,12 +153,51 @@ TEST(PathRules, PosixSplit) {
 
 // Walking up from a deep path ends at the root, as the detection of build folders does.
 TEST(PathRules, ParentsEndAtTheRoot) {
-  std::vector<std::string> seen;
-  for (Text at = "C:\\a\\b"; at; at = platform::win_path::parent(*at)) seen.push_back(*at);
-  EXPECT_EQ(seen, (std::vector<std::string>{"C:\\a\\b", "C:\\a", "C:\\"}));
-  seen.clear();
-  for (Text at = "/a/b"; at; at = platform::posix_path::parent(*at)) seen.push_back(*at);
-  EXPECT_EQ(seen, (std::vector<std::string>{"/a/b", "/a", "/"}));
+  struct Case {
+    std::optional<std::string> (*parent)(std::string_view);
+    std::vector<std::string> walk;
+  } cases[] = {
+      {platform::win_path::parent, {"C:\\a\\b", "C:\\a", "C:\\"}},
+      {platform::win_path::parent,
+       {"\\\\srv\\share\\a\\b", "\\\\srv\\share\\a", "\\\\srv\\share\\"}},
+      {platform::win_path::parent, {"\\\\?\\C:\\a\\b", "\\\\?\\C:\\a", "\\\\?\\C:\\"}},
+      {platform::win_path::parent,
+       {"\\\\?\\UNC\\srv\\share\\a\\b", "\\\\?\\UNC\\srv\\share\\a", "\\\\?\\UNC\\srv\\share\\"}},
+      {platform::posix_path::parent, {"/a/b", "/a", "/"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.walk[0]);
+    std::vector<std::string> seen;
+    for (Text at = c.walk[0]; at && seen.size() <= c.walk.size(); at = c.parent(*at)) {
+      seen.push_back(*at);
+    }
+    EXPECT_EQ(seen, c.walk);
+  }
+}
+
+// The verbatim form of full paths; what is verbatim already, or not full, stays as it is.
+TEST(PathRules, WindowsVerbatim) {
+  const struct {
+    const char* path;
+    const char* verbatim;
+  } cases[] = {
+      {"C:\\Kzm\\game", "\\\\?\\C:\\Kzm\\game"},
+      {"C:\\", "\\\\?\\C:\\"},
+      {"\\\\srv\\share\\x", "\\\\?\\UNC\\srv\\share\\x"},
+      {"\\\\.\\C:\\x", "\\\\?\\C:\\x"},
+      {"\\\\?\\C:\\x", "\\\\?\\C:\\x"},
+      {"\\\\?\\UNC\\srv\\share\\x", "\\\\?\\UNC\\srv\\share\\x"},
+      {"C:\\game. \\..\\x", "\\\\?\\C:\\game. \\..\\x"},  // nothing folded or trimmed
+      {"C:x", "C:x"},
+      {"C:", "C:"},
+      {"\\x", "\\x"},
+      {"game\\x", "game\\x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(platform::win_path::verbatim(c.path), c.verbatim);
+  }
 }
 
 TEST(PathRules, NativeFunctionsUseTheHostFlavour) {

@@ -2,8 +2,10 @@
 //
 // Every argument goes to standard error as "arg[...]"; every line of standard input goes to
 // standard output as "[...]" and to standard error as "<...>". The first argument, when it is a
-// number, is the exit code.
+// number, is the exit code; when it is "raise", the child ends by SIGTERM, as a crashed or
+// killed program does, before it reads anything.
 #include <charconv>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ int program_main(std::vector<std::string> argv) {
     std::from_chars(args[0].data(), args[0].data() + args[0].size(), exit_code);
   }
   for (const auto& arg : args) platform::write_stderr("arg[" + arg + "]\n");
+  if (!args.empty() && args[0] == "raise") std::raise(SIGTERM);
   while (auto line = platform::read_stdin_line()) {
     platform::write_stdout("[" + *line + "]\n");
     platform::write_stderr("<" + *line + ">\n");
