@@ -1,5 +1,5 @@
 // Benchmarks of the build tool: the logged child runner against a bare pipe-to-file loop, the
-// folder size walk against a plain one, and the progress line.
+// folder size walk and the check before clearing against a plain walk, and the progress line.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -12,6 +12,7 @@
 #include "kzm4/builder/extract.h"
 #include "kzm4/builder/runner.h"
 #include "platform/env.h"
+#include "platform/folders.h"
 #include "platform/path.h"
 #include "runner_fixture.h"
 
@@ -120,6 +121,24 @@ void BM_PlainWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 20000);
 }
 BENCHMARK(BM_PlainWalk)->Unit(benchmark::kMillisecond);
+
+// The check before game\ is cleared, for an image outside it: on POSIX it walks the tree as
+// removal does, to know every entry that clearing would delete.
+void BM_ClearingCheck(benchmark::State& state) {
+  const std::string& folder = tree().folder;
+  const std::string image = folder + "-disc.iso";
+  std::ofstream(image) << "disc";
+  for (auto _ : state) {
+    auto reaches = platform::clearing_reaches(folder, image);
+    if (!reaches.ok() || reaches.value()) {
+      state.SkipWithError("the image is outside");
+      break;
+    }
+  }
+  fs::remove(image);
+  state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_ClearingCheck)->Unit(benchmark::kMillisecond);
 
 class NullStreams final : public kzm4::builder::ConsoleStreams {
  public:

@@ -200,6 +200,32 @@ TEST(PathRules, WindowsVerbatim) {
   }
 }
 
+// A path's head and components, "." dropped and ".." kept: what a walk that resolves a path one
+// entry at a time takes.
+TEST(PathRules, HeadAndComponents) {
+  struct Case {
+    platform::PathParts (*split)(std::string_view);
+    std::string path;
+    platform::PathParts parts;
+  } cases[] = {
+      {platform::posix_path::split, "/a/./b//../c/", {"/", {"a", "b", "..", "c"}}},
+      {platform::posix_path::split, "./a/..", {"", {"a", ".."}}},
+      {platform::posix_path::split, "/", {"/", {}}},
+      {platform::win_path::split, "C:\\a/b\\..", {"C:\\", {"a", "b", ".."}}},
+      {platform::win_path::split, "\\\\?\\C:\\a. \\b/c", {"\\\\?\\C:\\", {"a. ", "b/c"}}},
+      {platform::win_path::split, "\\\\?\\UNC\\srv\\share\\x", {"\\\\?\\UNC\\srv\\share\\", {"x"}}},
+      {platform::win_path::split, "\\\\?\\Volume{1}\\x", {"\\\\?\\Volume{1}\\", {"x"}}},
+      {platform::win_path::split, "\\\\srv\\share\\x", {"\\\\srv\\share\\", {"x"}}},
+      {platform::win_path::split, "..\\game\\a", {"", {"..", "game", "a"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    platform::PathParts parts = c.split(c.path);
+    EXPECT_EQ(parts.head, c.parts.head);
+    EXPECT_EQ(parts.names, c.parts.names);
+  }
+}
+
 TEST(PathRules, NativeFunctionsUseTheHostFlavour) {
   bool win = kzm4::test::on_windows();
   EXPECT_EQ(platform::path_join("C:\\Kzm", "dev/kzm4retail.exe"),
