@@ -195,6 +195,23 @@ TEST(ProgramModes, OptionsActInTheirFixedOrder) {
        "ignored: a=1\n",
        true,
        false},
+      {"ignored lines echo the argument as typed",
+       true,
+       {"--set", " a=1 ", "fullscreen =\u3000yes\t", "window_width=640"},
+       0,
+       "1 setting(s) saved to {json}\n",
+       "ignored:  a=1 \nfullscreen: expected true or false\nignored: fullscreen =\u3000yes\t\n",
+       true,
+       false},
+      {"Int values outside the choices",
+       true,
+       {"--set", "monitor=7", "resolution_scale=9", "monitor=2"},
+       0,
+       "1 setting(s) saved to {json}\n",
+       "monitor: expected one of 0, 1, 2, 3\nignored: monitor=7\n"
+       "resolution_scale: expected one of 1, 2, 3, 4, 5, 6, 7, 8\nignored: resolution_scale=9\n",
+       true,
+       false},
       {"refused value",
        true,
        {"--set", "fullscreen=yes"},
@@ -269,6 +286,13 @@ TEST(ProgramModes, ListShowsHelpAndIgnoresEverythingElse) {
       release.run({"--preset", "nonsense", "--set", "fullscreen=false", "--launch", "--list"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, kzm4::console::settings_listing(kzm4::prepare_config(release.path()), true));
+  // The last row's block closes the listing.
+  const std::string last_block =
+      "  bind_kzm4_mib_beams" + std::string(19, ' ') + " End      End\n" +
+      "      On the MIB stage, turns the stage's light beams off and on - the switch\n"
+      "      the E3 demo had on the second controller (RT + R3). They start on.\n\n";
+  ASSERT_GE(run.out.size(), last_block.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - last_block.size()), last_block);
   EXPECT_EQ(run.err, "");
   EXPECT_FALSE(release.saved().has_value());
   EXPECT_FALSE(release.cvar_file().has_value());
@@ -459,23 +483,26 @@ TEST(InteractiveProgram, HostileInputNeverLosesTheSettingsFile) {
 }
 
 TEST(InteractiveProgram, LaunchStartsTheGameWithTheEditedSettings) {
-  Release release(true);
-  const std::string start = heading(release);
-  platform::CapturedRun run =
-      release.run({}, "fullscreen=false\nperformance\nl\nfullscreen=true\n");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, start + "> ok\n> Performance preset applied.\n> Launched play\n");
-  auto record = kzm4::test::wait_for_game_record(release.path());
-  ASSERT_TRUE(record);
-  ASSERT_GE((*record)["args"].size(), 2u);
-  EXPECT_EQ((*record)["args"][0], "--game_data_root");
-  EXPECT_EQ((*record)["args"][1], release / "game");
-  auto cvar = release.cvar_file();
-  ASSERT_TRUE(cvar);
-  EXPECT_NE(cvar->find("\nfullscreen = false\n"), std::string::npos) << *cvar;
-  EXPECT_NE(cvar->find("\nresolution_scale = 1\n"), std::string::npos) << *cvar;
-  EXPECT_EQ((*release.saved())["game"]["fullscreen"], "false");
+  for (const std::string word : {"l", "launch"}) {
+    SCOPED_TRACE(word);
+    Release release(true);
+    const std::string start = heading(release);
+    platform::CapturedRun run =
+        release.run({}, "fullscreen=false\nperformance\n" + word + "\nfullscreen=true\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, start + "> ok\n> Performance preset applied.\n> Launched play\n");
+    auto record = kzm4::test::wait_for_game_record(release.path());
+    ASSERT_TRUE(record);
+    ASSERT_GE((*record)["args"].size(), 2u);
+    EXPECT_EQ((*record)["args"][0], "--game_data_root");
+    EXPECT_EQ((*record)["args"][1], release / "game");
+    auto cvar = release.cvar_file();
+    ASSERT_TRUE(cvar);
+    EXPECT_NE(cvar->find("\nfullscreen = false\n"), std::string::npos) << *cvar;
+    EXPECT_NE(cvar->find("\nresolution_scale = 1\n"), std::string::npos) << *cvar;
+    EXPECT_EQ((*release.saved())["game"]["fullscreen"], "false");
+  }
 }
 
 // Detection, launcher.json, the cvar file and the game's start, from the launcher's release

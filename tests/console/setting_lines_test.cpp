@@ -80,6 +80,13 @@ TEST(ApplySettingLine, StoresValidValuesAndExplainsRefusedOnes) {
        "d3d12_allow_variable_refresh_rate_and_tearing: expected one of false, true\n"},
       {"d3d12_allow_variable_refresh_rate_and_tearing=true", true,
        "d3d12_allow_variable_refresh_rate_and_tearing", "true", ""},
+      {"monitor=7", false, "", "", "monitor: expected one of 0, 1, 2, 3\n"},
+      {"monitor=3", true, "monitor", "3", ""},
+      {"resolution_scale=9", false, "", "",
+       "resolution_scale: expected one of 1, 2, 3, 4, 5, 6, 7, 8\n"},
+      {"resolution_scale=08", false, "", "",
+       "resolution_scale: expected one of 1, 2, 3, 4, 5, 6, 7, 8\n"},
+      {"resolution_scale=8", true, "resolution_scale", "8", ""},
       {"bind_kzm4_debug=f5", false, "", "",
        std::string("bind_kzm4_debug: expected a key name, one of ") + ALL_KEY_NAMES + "\n"},
       {"bind_kzm4_debug=F5", true, "bind_kzm4_debug", "F5", ""},
@@ -226,6 +233,27 @@ TEST(PrintSettings, HelpBlocksHoldHelpChoicesAndOneEmptyLine) {
   // The help text's own quotes reach the user, and the last block ends the listing.
   EXPECT_NE(listing.find("\"Keep 16:9\""), std::string::npos);
   EXPECT_EQ(listing.substr(listing.size() - 3), ".\n\n");
+}
+
+TEST(PrintSettings, HelpListingHasEveryRowWithTheLastBlockClosingIt) {
+  const std::string listing = settings_listing(defaults_config(), true);
+  std::vector<std::string> keys;
+  for (const std::string& line : lines_of(listing)) {
+    if (line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != ' ') {
+      keys.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+  }
+  std::vector<std::string> expected;
+  for (const Setting& s : all_settings()) expected.emplace_back(s.key);
+  EXPECT_EQ(keys, expected);
+
+  const std::string last_block =
+      "  bind_kzm4_mib_beams" + std::string(19, ' ') + " End      End\n" +
+      "      On the MIB stage, turns the stage's light beams off and on - the switch\n"
+      "      the E3 demo had on the second controller (RT + R3). They start on.\n"
+      "\n";
+  ASSERT_GE(listing.size(), last_block.size());
+  EXPECT_EQ(listing.substr(listing.size() - last_block.size()), last_block);
 }
 
 TEST(PrintSettings, WritesTheListingInOneWrite) {

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "kzm4/presets.h"
 
@@ -153,6 +155,130 @@ TEST(SettingsSchema, HelpTextsQuoteOtherLabels) {
   std::string phrase = "when \"";
   phrase.append(find_row(rows, "kzm4_stage_info")->label).append("\" is on.");
   EXPECT_NE(overlay->help.find(phrase), std::string_view::npos) << phrase;
+}
+
+TEST(SettingsSchema, EveryRowHasItsOwnHelpText) {
+  // Written out here, in row order, so that a text pasted onto the wrong row shows.
+  const std::pair<std::string_view, std::string_view> expected[] = {
+      {"fullscreen", "Fill the selected monitor. Turn this off to play in a resizable window."},
+      {"monitor",
+       "Which monitor to open on. Default follows the primary monitor Windows is set to."},
+      {"aspect_ratio",
+       "Shape of the 3D camera. Auto matches the game window, so an ultrawide display fills edge "
+       "to edge instead of showing a 16:9 image with black bars at the sides. Only takes effect "
+       "with \"Keep 16:9\" turned off."},
+      {"present_letterbox",
+       "Pad the picture out to 16:9 with black bars instead of filling the screen. Leave this off "
+       "for widescreen; turn it on if you want the original framing exactly."},
+      {"frame_interp",
+       "Experimental. Inserts generated in-between frames: double the visual smoothness, and up to "
+       "your monitor's refresh rate on faster screens when the PC has time to spare. The game's "
+       "own logic still runs at 60 Hz, and fast motion can show artefacts, so turn it off again if "
+       "anything looks wrong."},
+      {"d3d12_allow_variable_refresh_rate_and_tearing",
+       "V-Sync locks to your monitor and avoids tearing. Off lets the image tear, which is what "
+       "you want on a G-Sync or FreeSync display."},
+      {"window_width",
+       "Window width in pixels when not fullscreen. 0 picks a size from the current display mode."},
+      {"window_height",
+       "Window height in pixels when not fullscreen. 0 picks a size from the current display "
+       "mode."},
+      {"resolution_scale",
+       "Renders the 3D image at this multiple of the Xbox 360's own resolution and scales it down, "
+       "which is the most effective way to sharpen the picture - and the most expensive. Takes "
+       "effect after a restart."},
+      {"present_effect",
+       "How the finished frame is fitted to your window. CAS sharpens at native size; the FSR "
+       "options upscale from a lower internal resolution. Everything except Bilinear needs a "
+       "FidelityFX build, which the compiler cannot produce when the install path contains "
+       "non-ASCII characters."},
+      {"native_2x_msaa",
+       "Hardware anti-aliasing. Smooths the edges of 3D geometry without blurring textures, and is "
+       "usually cheaper than the post-process option below."},
+      {"swap_post_effect",
+       "Smooths jagged edges after the frame is drawn. Cheap, and catches edges MSAA misses, but "
+       "softens the whole image slightly."},
+      {"anisotropic_override",
+       "Keeps textures sharp when seen at a steep angle, such as the arena floor. Costs very "
+       "little on any modern GPU."},
+      {"scaled_point_filter_linear",
+       "Smooths menus and HUD artwork when the internal resolution is above 1x. Turn it off for a "
+       "sharper, more pixelated look."},
+      {"ssao_strength",
+       "Soft contact shadows in creases and where objects meet, such as cloth folds and the base "
+       "of railings. Needs an internal resolution above 1x. Costs a little GPU time."},
+      {"shadow_quality",
+       "Draws the fighters' shadows on the floor from a much sharper silhouette, with soft edges, "
+       "instead of the console's small blurred one. Costs very little GPU time."},
+      {"shadow_softness",
+       "How soft the edges of the sharper character shadows are. Only applies when Character "
+       "shadows is not Original."},
+      {"draw_resolution_scale_x",
+       "Per-axis render scale. Anything above 1 overrides Internal resolution for this axis, so 3 "
+       "x 2 renders wider than it does tall. Takes effect after a restart."},
+      {"draw_resolution_scale_y",
+       "Per-axis render scale. Anything above 1 overrides Internal resolution for this axis. Takes "
+       "effect after a restart."},
+      {"gpu_upload_prefetch",
+       "Sends the game's moving geometry to the GPU in one batch at the end of each frame instead "
+       "of piece by piece while drawing. Saves roughly a fifth of the GPU's time and leaves more "
+       "room for frame interpolation. Turn it off only if something looks wrong."},
+      {"input_backend",
+       "SDL recognises the widest range of controllers. XInput only handles Xbox-style pads but "
+       "can be more predictable with them."},
+      {"mnk_mode", "Lets the keyboard stand in for a controller, so you can play without a pad."},
+      {"skip_intro", "Goes straight to the menu instead of playing the logos and opening movie."},
+      {"audio_mute", "Silences all game sound."},
+      {"hid_sdl_directinput",
+       "Only needed for controllers older than XInput. Leave it off: enabling it adds a polling "
+       "delay that shows up as input lag."},
+      {"kzm4_all_vs_stages",
+       "Makes every stage on the Versus stage-select screen selectable, including the ones your "
+       "save has not unlocked yet (XR, PEV, YJ) and those a Versus sub-mode normally hides. It "
+       "also adds the 8 stages that never had a Versus entry but are on the disc (WJ5, GAF, HR6, "
+       "LC8, KEB, FOY, JUX, SOQ) at the end of the list, with the Random picture as a placeholder "
+       "and the real stage name shown on screen. Nothing is written to your save. Offline only."},
+      {"kzm4_stage_info",
+       "Adds the running stage's internal identifiers to the stage overlay on every stage, not "
+       "only the ones with developer controls: its code name (e.g. JUX), slot number, file ids and "
+       "stage object. Hidden with the stage overlay key like the rest of the panel."},
+      {"bind_kzm4_debug",
+       "Shows or hides the developer debug window: live game state, the stage chain, guest memory "
+       "and the glow tuner (colour pickers and sliders for the stage glow)."},
+      {"bind_kzm4_mark",
+       "Writes a marker line with the current game state into the log, to point at the moment "
+       "something looked or felt wrong."},
+      {"bind_kzm4_freecam",
+       "Turns the debug free camera on and off. While it is on, the first controller moves the "
+       "camera instead of your fighter: the D-pad orbits, Y/A zoom, LB or X/B with the D-pad moves "
+       "the point it looks at, RB with the D-pad changes the field of view, and holding RT goes "
+       "faster. Start still pauses."},
+      {"bind_kzm4_vp_event",
+       "On the VP stage, replays the stage's event animation - the manual trigger the E3 demo had "
+       "on LB."},
+      {"bind_kzm4_qm_tuner",
+       "On the QM stage, turns on the developers' unused tuner for the animated flipbook effects "
+       "and steps through them one press at a time (off, 1, 2, ... 6, off). The first controller's "
+       "D-pad up/down picks scale X, Y, Z or speed, left/right changes it, and LB/RB make each "
+       "step bigger. The flipbooks only appear in some QM scenes."},
+      {"bind_kzm4_overlay",
+       "Shows or hides the corner panel that appears on stages with developer controls (VP, QM, "
+       "DWE, RUV, HR6, JUX, MIB), while the free camera is on, and on every stage when \"Stage "
+       "info on every stage\" is on. It lists each stage's keys and combos with their current "
+       "state; every toggle is also written to the log."},
+      {"bind_kzm4_mib_beams",
+       "On the MIB stage, turns the stage's light beams off and on - the switch the E3 demo had on "
+       "the second controller (RT + R3). They start on."},
+  };
+  const auto rows = all_settings();
+  ASSERT_EQ(rows.size(), std::size(expected));
+  std::set<std::string_view> seen;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(std::string(expected[i].first));
+    EXPECT_EQ(rows[i].key, expected[i].first);
+    EXPECT_EQ(rows[i].help, expected[i].second);
+    EXPECT_TRUE(seen.insert(rows[i].help).second) << "help text shared with an earlier row";
+  }
 }
 
 TEST(SettingsSchema, SpotRowsAreExact) {
