@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "result_print.h"
+
 namespace kzm4::test {
 
 // A path for std::filesystem from a UTF-8 text, and back.
