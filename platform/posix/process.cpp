@@ -10,21 +10,20 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "platform/error.h"
+#include "../common/os_error.h"
+#include "current_folder.h"
 
 extern char** environ;
 
 namespace platform {
 namespace {
-
-Error error_of(int code) { return Error{system_error_text(code)}; }
 
 // The child chdirs before it execs, so a relative program path would be looked up in the new
 // working folder; anchor it to ours, as the caller means it.
@@ -32,14 +31,10 @@ std::string program_path(const SpawnRequest& request) {
   if (request.working_folder.empty() || request.program.empty() || request.program[0] == '/') {
     return request.program;
   }
-  std::string cwd(256, '\0');
-  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) return request.program;
-    cwd.resize(cwd.size() * 2);
-  }
-  cwd.resize(std::strlen(cwd.c_str()));
-  if (cwd.back() != '/') cwd += '/';
-  return cwd + request.program;
+  std::optional<std::string> cwd = posix::current_folder();
+  if (!cwd) return request.program;
+  if (cwd->back() != '/') *cwd += '/';
+  return *cwd + request.program;
 }
 
 // The parent's environment with one variable replaced or added.
