@@ -7,14 +7,18 @@
 #include "kzm4/builder/runner.h"
 #include "kzm4/builder/tools.h"
 #include "kzm4/text.h"
+#include "pipeline_internal.h"
 #include "platform/folders.h"
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "to_u32.h"
 
 namespace kzm4::builder {
 namespace {
 
 using platform::path_join;
+
+constexpr std::string_view CMAKE_PRESET = "win-amd64-relwithdebinfo-lean";
 
 // out/build joined with the preset: the CMake build folder below the program folder.
 std::string build_folder(std::string_view program_folder) {
@@ -58,12 +62,6 @@ platform::Failure run_reporting(std::string_view program_folder, const ChildComm
 }
 
 }  // namespace
-
-unsigned to_u32(float value) {
-  if (!(value > 0.0f)) return 0;  // negatives and NaN
-  if (value >= 4294967296.0f) return 4294967295u;
-  return static_cast<unsigned>(value);
-}
 
 std::optional<std::string> caret_path_problem(std::string_view program_folder) {
   std::string text = to_valid_utf8(program_folder);

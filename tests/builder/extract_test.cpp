@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "extract_internal.h"
 #include "fake_tools.h"
 #include "platform/env.h"
 #include "platform/fs.h"
