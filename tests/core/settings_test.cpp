@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "kzm4/presets.h"
+#include "kzm4/keys.h"
 
 namespace kzm4 {
 namespace {
