@@ -8,6 +8,7 @@
 
 #include "kzm4/config.h"
 #include "kzm4/detect.h"
+#include "kzm4/keys.h"
 #include "kzm4/presets.h"
 #include "kzm4/settings.h"
 #include "platform/env.h"

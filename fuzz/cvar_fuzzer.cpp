@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "kzm4/cvar.h"
 #include "kzm4/launch.h"
 #include "kzm4/settings.h"
 

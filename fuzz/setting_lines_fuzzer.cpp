@@ -10,7 +10,7 @@
 #include "buffer_streams.h"
 #include "fuzz_check.h"
 #include "kzm4/console/setting_lines.h"
-#include "kzm4/presets.h"
+#include "kzm4/keys.h"
 #include "kzm4/settings.h"
 #include "kzm4/text.h"
 

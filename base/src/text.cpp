@@ -213,29 +213,41 @@ std::string pad_right(std::string_view text, std::size_t width) {
 
 namespace {
 
-// The strict decimal form, read straight into `Float`: rounded once, to that type.
+// inf, infinity or nan in any case, the sign left out.
 template <class Float>
-std::optional<Float> parse_strict_decimal(std::string_view text) {
+std::optional<Float> special_value(std::string_view text) {
+  if (equals_ignoring_ascii_case(text, "inf") || equals_ignoring_ascii_case(text, "infinity")) {
+    return std::numeric_limits<Float>::infinity();
+  }
+  if (equals_ignoring_ascii_case(text, "nan")) return std::numeric_limits<Float>::quiet_NaN();
+  return std::nullopt;
+}
+
+// The exponent after the 'e', the whole rest of the text: an optional sign and digits. None
+// when there are no digits or anything else follows them.
+std::optional<std::int64_t> read_exponent(std::string_view text) {
   std::size_t pos = 0;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
     negative = text[pos] == '-';
     ++pos;
   }
-  const std::string_view unsigned_part = text.substr(pos);
-  if (equals_ignoring_ascii_case(unsigned_part, "inf") ||
-      equals_ignoring_ascii_case(unsigned_part, "infinity")) {
-    const Float inf = std::numeric_limits<Float>::infinity();
-    return negative ? -inf : inf;
-  }
-  if (equals_ignoring_ascii_case(unsigned_part, "nan")) {
-    const Float nan = std::numeric_limits<Float>::quiet_NaN();
-    return negative ? -nan : nan;
-  }
-
-  // The form is checked here: from_chars alone would take "nan(1)" and refuse a '+' sign.
   const std::size_t digits_start = pos;
-  // The value lies below 10^(magnitude + exponent): tells an overflow from an underflow.
+  std::int64_t exponent = 0;
+  while (pos < text.size() && is_digit(text[pos])) {
+    // Saturate: beyond this every non-zero value is out of range either way.
+    if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[pos] - '0');
+    ++pos;
+  }
+  if (pos == digits_start || pos != text.size()) return std::nullopt;
+  return negative ? -exponent : exponent;
+}
+
+// Checks the strict form after the sign: digits with an optional fraction (at least one digit
+// in all), then an optional exponent. The value lies below 10 to the power returned, which
+// tells an overflow from an underflow; none when the text strays from the form.
+std::optional<std::int64_t> decimal_magnitude(std::string_view text) {
+  std::size_t pos = 0;
   std::int64_t magnitude = 0;
   bool seen_significant = false;
   std::size_t int_digits = 0;
@@ -254,33 +266,35 @@ std::optional<Float> parse_strict_decimal(std::string_view text) {
     }
   }
   if (int_digits + frac_digits == 0) return std::nullopt;
-  std::int64_t exponent = 0;
-  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
-    ++pos;
-    bool exponent_negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-      exponent_negative = text[pos] == '-';
-      ++pos;
-    }
-    const std::size_t exponent_start = pos;
-    while (pos < text.size() && is_digit(text[pos])) {
-      // Saturate: beyond this every non-zero value is out of range either way.
-      if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[pos] - '0');
-      ++pos;
-    }
-    if (pos == exponent_start) return std::nullopt;
-    if (exponent_negative) exponent = -exponent;
-  }
-  if (pos != text.size()) return std::nullopt;
+  if (pos == text.size()) return magnitude;
+  if (text[pos] != 'e' && text[pos] != 'E') return std::nullopt;
+  const std::optional<std::int64_t> exponent = read_exponent(text.substr(pos + 1));
+  if (!exponent) return std::nullopt;
+  return magnitude + *exponent;
+}
 
+// The strict decimal form, read straight into `Float`: rounded once, to that type.
+template <class Float>
+std::optional<Float> parse_strict_decimal(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (const std::optional<Float> special = special_value<Float>(text)) {
+    return negative ? -*special : *special;
+  }
+
+  // The form is checked first: from_chars alone would take "nan(1)" and refuse a '+' sign.
+  const std::optional<std::int64_t> magnitude = decimal_magnitude(text);
+  if (!magnitude) return std::nullopt;
   Float value = 0;
-  const char* first = text.data() + digits_start;
   const char* last = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  const auto [ptr, ec] = std::from_chars(text.data(), last, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     // from_chars leaves the value alone here; a leading digit at or above 10^0 can only have
     // overflowed, anything smaller only underflowed to below the least subnormal.
-    value = magnitude + exponent > 0 ? std::numeric_limits<Float>::infinity() : Float(0);
+    value = *magnitude > 0 ? std::numeric_limits<Float>::infinity() : Float(0);
   } else if (ec != std::errc() || ptr != last) {
     return std::nullopt;
   }

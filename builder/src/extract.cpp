@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "channel.h"
+#include "extract_internal.h"
+#include "fatal.h"
 #include "kzm4/builder/runner.h"
 #include "kzm4/builder/tools.h"
 #include "kzm4/text.h"

@@ -1,5 +1,5 @@
 // Entry point of forgeterm: the process's arguments, folder and streams to the build tool.
-#include "kzm4/builder/console.h"
+#include "kzm4/builder/forgeterm.h"
 #include "platform/console.h"
 #include "platform/entry.h"
 #include "platform/env.h"

@@ -7,14 +7,18 @@
 #include "kzm4/builder/runner.h"
 #include "kzm4/builder/tools.h"
 #include "kzm4/text.h"
+#include "pipeline_internal.h"
 #include "platform/folders.h"
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "to_u32.h"
 
 namespace kzm4::builder {
 namespace {
 
 using platform::path_join;
+
+constexpr std::string_view CMAKE_PRESET = "win-amd64-relwithdebinfo-lean";
 
 // out/build joined with the preset: the CMake build folder below the program folder.
 std::string build_folder(std::string_view program_folder) {
@@ -58,12 +62,6 @@ platform::Failure run_reporting(std::string_view program_folder, const ChildComm
 }
 
 }  // namespace
-
-unsigned to_u32(float value) {
-  if (!(value > 0.0f)) return 0;  // negatives and NaN
-  if (value >= 4294967296.0f) return 4294967295u;
-  return static_cast<unsigned>(value);
-}
 
 std::optional<std::string> caret_path_problem(std::string_view program_folder) {
   std::string text = to_valid_utf8(program_folder);
@@ -112,35 +110,46 @@ void copy_runtime_dlls(std::string_view program_folder) {
   }
 }
 
-platform::Result<std::string> build_game(std::string_view program_folder, ProgressSink& sink) {
+namespace {
+
+// default.xex staged where the generated project reads it: assets/game/kzm4.xex.
+platform::Failure stage_xex(std::string_view program_folder) {
   if (!xex_size_ok(program_folder)) return platform::Error{"Extract an ISO first."};
   const std::string assets = path_join(path_join(program_folder, "assets"), "game");
-  if (auto failed = platform::create_folders(assets)) return *failed;
+  if (auto failed = platform::create_folders(assets)) return failed;
   if (auto failed = platform::copy_file(path_join(path_join(program_folder, "game"), "default.xex"),
                                         path_join(assets, "kzm4.xex"))) {
     return platform::Error{"cannot stage kzm4.xex: " + failed->text};
   }
+  return std::nullopt;
+}
 
-  const std::string folder(program_folder);
+// The generated sources: those already there are used again, else the code generator runs.
+platform::Failure generate_code(std::string_view program_folder, ProgressSink& sink) {
   if (platform::path_exists(sources_marker(program_folder))) {
     sink.report("Reusing existing generated code.", 0.5f);
-  } else {
-    auto generator = pick_generator(program_folder);
-    if (!generator) {
-      return platform::Error{
-          "vantrelrd.exe is missing - it ships next to compiler.exe; re-extract the release zip"};
-    }
-    sink.report("Translating the game code (codegen)...", 0.38f);
-    ChildCommand codegen{*generator, {"codegen", "./kzm4retail_manifest.toml"}, folder};
-    if (auto failed = run_reporting(program_folder, codegen, sink,
-                                    report_trimmed(sink, "Codegen: ", 0.45f))) {
-      return platform::Error{"Codegen failed:\n" + failed->text};
-    }
-    if (!platform::path_exists(sources_marker(program_folder))) {
-      return platform::Error{"Codegen produced no sources - see compiler.log"};
-    }
+    return std::nullopt;
   }
+  auto generator = pick_generator(program_folder);
+  if (!generator) {
+    return platform::Error{
+        "vantrelrd.exe is missing - it ships next to compiler.exe; re-extract the release zip"};
+  }
+  sink.report("Translating the game code (codegen)...", 0.38f);
+  ChildCommand codegen{
+      *generator, {"codegen", "./kzm4retail_manifest.toml"}, std::string(program_folder)};
+  if (auto failed =
+          run_reporting(program_folder, codegen, sink, report_trimmed(sink, "Codegen: ", 0.45f))) {
+    return platform::Error{"Codegen failed:\n" + failed->text};
+  }
+  if (!platform::path_exists(sources_marker(program_folder))) {
+    return platform::Error{"Codegen produced no sources - see compiler.log"};
+  }
+  return std::nullopt;
+}
 
+// The CMake configure run, with the found tools on PATH; cmake's path for the build run.
+platform::Result<std::string> configure_build(std::string_view program_folder, ProgressSink& sink) {
   add_tool_dirs_to_path(program_folder);
   auto cmake = find_tool(program_folder, "cmake.exe");
   if (!cmake) {
@@ -148,7 +157,8 @@ platform::Result<std::string> build_game(std::string_view program_folder, Progre
         "cmake.exe not found. Install CMake (the compiler offers to do this) and re-run."};
   }
   sink.report("Configuring the build...", 0.52f);
-  ChildCommand configure{*cmake, {"--preset", std::string(CMAKE_PRESET)}, folder};
+  ChildCommand configure{
+      *cmake, {"--preset", std::string(CMAKE_PRESET)}, std::string(program_folder)};
   if (auto c = first_non_ascii_char(program_folder)) {
     configure.args.push_back("-DVANTREL_ENABLE_FIDELITYFX=OFF");
     std::string note = "Note: '" + *c +
@@ -162,15 +172,25 @@ platform::Result<std::string> build_game(std::string_view program_folder, Progre
           run_reporting(program_folder, configure, sink, report_trimmed(sink, "CMake: ", 0.55f))) {
     return platform::Error{"CMake configure failed:\n" + failed->text};
   }
+  return *cmake;
+}
 
+// The CMake build run, its step counter shown as the progress.
+platform::Failure compile(std::string_view program_folder, const std::string& cmake,
+                          ProgressSink& sink) {
   sink.report("Compiling (this takes a while; progress is real)...", 0.56f);
-  ChildCommand build{*cmake, {"--build", "--preset", std::string(CMAKE_PRESET)}, folder};
+  ChildCommand build{
+      cmake, {"--build", "--preset", std::string(CMAKE_PRESET)}, std::string(program_folder)};
   if (auto failed = run_reporting(program_folder, build, sink, [&sink](const std::string& line) {
         parse_build_counter(line, sink);
       })) {
     return platform::Error{"Build failed:\n" + failed->text};
   }
+  return std::nullopt;
+}
 
+// The built kzm4retail.exe and the build's DLLs placed in the program folder.
+platform::Result<std::string> place_game(std::string_view program_folder, ProgressSink& sink) {
   const std::string built = path_join(build_folder(program_folder), "kzm4retail.exe");
   if (!platform::path_exists(built)) {
     return platform::Error{"The build finished but kzm4retail.exe is missing - see compiler.log"};
@@ -180,6 +200,17 @@ platform::Result<std::string> build_game(std::string_view program_folder, Progre
   copy_runtime_dlls(program_folder);
   sink.report("Done. Run KZM4Launcher.exe.", 1.0f);
   return placed;
+}
+
+}  // namespace
+
+platform::Result<std::string> build_game(std::string_view program_folder, ProgressSink& sink) {
+  if (auto failed = stage_xex(program_folder)) return *failed;
+  if (auto failed = generate_code(program_folder, sink)) return *failed;
+  auto cmake = configure_build(program_folder, sink);
+  if (!cmake) return cmake.error();
+  if (auto failed = compile(program_folder, cmake.value(), sink)) return *failed;
+  return place_game(program_folder, sink);
 }
 
 platform::Result<std::string> run_pipeline(std::string_view image, std::string_view program_folder,

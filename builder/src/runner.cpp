@@ -2,7 +2,6 @@
 #include "kzm4/builder/runner.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -13,11 +12,12 @@
 #include <vector>
 
 #include "channel.h"
+#include "fatal.h"
 #include "kzm4/text.h"
-#include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "runner_internal.h"
 
 namespace kzm4::builder {
 namespace {
@@ -94,8 +94,8 @@ struct Watched {
 };
 
 // Step one: the child with standard input on the null device and a reader on each output pipe.
-// The readers hold their pipe and a share of the channel; nothing waits for them, and the
-// channel ends once both streams have ended.
+// The readers hold their pipe and a share of the channel and are never joined: run_logged waits
+// for the channel to end instead, which it does once both readers have let go of it.
 platform::Result<Watched> start_with_readers(const ChildCommand& command) {
   platform::SpawnRequest request{command.program, command.args, command.working_dir, {}};
   auto child = platform::Child::start(
@@ -256,11 +256,6 @@ std::string quoted_command(const ChildCommand& command) {
 
 std::string log_path(std::string_view program_folder) {
   return platform::path_join(program_folder, "compiler.log");
-}
-
-void fatal(std::string_view what) {
-  platform::write_stderr("fatal: " + std::string(what) + "\n");
-  std::abort();
 }
 
 platform::Failure run_logged(std::string_view program_folder, const ChildCommand& command,

@@ -10,6 +10,7 @@
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "tools_internal.h"
 
 namespace kzm4::builder {
 
@@ -63,6 +64,25 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
+// The first `<root>/<any>/<any>/<relative>/<file>` that exists below a Visual Studio root.
+std::optional<std::string> find_in_visual_studio(std::string_view relative, std::string_view file) {
+  for (std::string_view root : host_facts().vs_roots) {
+    auto years = platform::list_folder(root);
+    if (!years) continue;
+    for (const auto& year : years.value()) {
+      std::string year_path = platform::path_join(root, year.name);
+      auto editions = platform::list_folder(year_path);
+      if (!editions) continue;
+      for (const auto& edition : editions.value()) {
+        std::string candidate = platform::path_join(
+            platform::path_join(platform::path_join(year_path, edition.name), relative), file);
+        if (platform::path_exists(candidate)) return candidate;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> path_search_pieces(std::string_view path_value) {
@@ -93,24 +113,6 @@ std::optional<std::string> find_tool(std::string_view program_folder, std::strin
   }
   for (const std::string& relative : vs_tool_dirs()) {
     if (auto found = find_in_visual_studio(relative, exe)) return found;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> find_in_visual_studio(std::string_view relative, std::string_view file) {
-  for (std::string_view root : host_facts().vs_roots) {
-    auto years = platform::list_folder(root);
-    if (!years) continue;
-    for (const auto& year : years.value()) {
-      std::string year_path = platform::path_join(root, year.name);
-      auto editions = platform::list_folder(year_path);
-      if (!editions) continue;
-      for (const auto& edition : editions.value()) {
-        std::string candidate = platform::path_join(
-            platform::path_join(platform::path_join(year_path, edition.name), relative), file);
-        if (platform::path_exists(candidate)) return candidate;
-      }
-    }
   }
   return std::nullopt;
 }

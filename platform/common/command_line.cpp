@@ -1,8 +1,5 @@
 // Quoting a Windows command line so that the C runtime splits it back into the same arguments.
-#include <string>
-#include <vector>
-
-#include "platform/process.h"
+#include "command_line.h"
 
 namespace platform {
 namespace {

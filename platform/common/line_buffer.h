@@ -8,7 +8,7 @@ namespace platform {
 
 enum class ReadMore { Appended, End, Failed };
 
-// `String` is std::string (bytes) or std::wstring (a Windows console's UTF-16 units).
+// `String` is std::string (bytes) or std::u16string (a Windows console's UTF-16 units).
 template <class String>
 struct LineBuffer {
   String pending;  // read past the last line handed out

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "kzm4/text.h"
-#include "platform/path.h"
 
 namespace platform {
 namespace {
@@ -47,12 +46,6 @@ std::string program_file() {
     buffer.resize(buffer.size() * 2);
   }
   return buffer;
-}
-
-std::string program_folder() {
-  std::string file = program_file();
-  if (file.empty()) return {};
-  return path_parent(file).value_or(std::string());
 }
 
 std::optional<std::string> temp_folder() {

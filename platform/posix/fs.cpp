@@ -5,20 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "platform/error.h"
+#include "../common/os_error.h"
+#include "../common/temporary_name.h"
 #include "platform/path.h"
 
 namespace platform {
 namespace {
-
-Error error_of(int code) { return Error{system_error_text(code)}; }
 
 // Closes the descriptor on every way out.
 class Fd {
@@ -48,17 +46,6 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
-}
-
-// A name no other writer of the same folder picks: the process id, a counter and the clock.
-std::string temporary_name(std::string_view target_name) {
-  static std::atomic<unsigned> counter{0};
-  auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  std::string name = ".";
-  name += target_name;
-  name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-          std::to_string(ticks % 1000000007);
-  return name;
 }
 
 }  // namespace
@@ -119,7 +106,10 @@ Result<int> create_temporary(const std::string& target, bool replacing, std::str
   auto folder = posix_path::parent(target);
   if (!name || !folder) return error_of(replacing ? EISDIR : ENOENT);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = posix_path::join(*folder, temporary_name(*name));
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    temporary =
+        posix_path::join(*folder, temporary_name(*name, static_cast<std::uint64_t>(::getpid()),
+                                                 static_cast<std::uint64_t>(ticks)));
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return error_of(errno);
@@ -192,19 +182,9 @@ Result<AppendFile> AppendFile::open(std::string_view path, bool truncate) {
   return AppendFile(fd);
 }
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : native_(other.native_) { other.native_ = -1; }
-
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
-  if (this != &other) {
-    if (native_ >= 0) ::close(static_cast<int>(native_));
-    native_ = other.native_;
-    other.native_ = -1;
-  }
-  return *this;
-}
-
-AppendFile::~AppendFile() {
+void AppendFile::close() {
   if (native_ >= 0) ::close(static_cast<int>(native_));
+  native_ = -1;
 }
 
 Failure AppendFile::write(std::string_view bytes) {

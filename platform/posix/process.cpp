@@ -10,21 +10,20 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "platform/error.h"
+#include "../common/os_error.h"
+#include "current_folder.h"
 
 extern char** environ;
 
 namespace platform {
 namespace {
-
-Error error_of(int code) { return Error{system_error_text(code)}; }
 
 // The child chdirs before it execs, so a relative program path would be looked up in the new
 // working folder; anchor it to ours, as the caller means it.
@@ -32,14 +31,10 @@ std::string program_path(const SpawnRequest& request) {
   if (request.working_folder.empty() || request.program.empty() || request.program[0] == '/') {
     return request.program;
   }
-  std::string cwd(256, '\0');
-  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) return request.program;
-    cwd.resize(cwd.size() * 2);
-  }
-  cwd.resize(std::strlen(cwd.c_str()));
-  if (cwd.back() != '/') cwd += '/';
-  return cwd + request.program;
+  std::optional<std::string> cwd = posix::current_folder();
+  if (!cwd) return request.program;
+  if (cwd->back() != '/') *cwd += '/';
+  return *cwd + request.program;
 }
 
 // The parent's environment with one variable replaced or added.
@@ -86,6 +81,78 @@ class FileActions {
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+// Per stream: the parent's end and the child's end of a pipe, when one is asked for.
+struct StdioPipes {
+  std::array<int, 3> parent_end{-1, -1, -1};
+  std::array<int, 3> child_end{-1, -1, -1};
+
+  // A pipe for each stream asked for as one; 0, or the system's error code with every end that
+  // was made closed again.
+  int open(const std::array<Stdio, 3>& kinds) {
+    for (int i = 0; i < 3; ++i) {
+      if (kinds[i] != Stdio::Pipe) continue;
+      int fds[2];
+      if (::pipe2(fds, O_CLOEXEC) != 0) {
+        int code = errno;
+        close_all();
+        return code;
+      }
+      parent_end[i] = i == 0 ? fds[1] : fds[0];
+      child_end[i] = i == 0 ? fds[0] : fds[1];
+    }
+    return 0;
+  }
+
+  void close_all() {
+    for (int i = 0; i < 3; ++i) {
+      close_fd(parent_end[i]);
+      close_fd(child_end[i]);
+    }
+  }
+};
+
+// What the child does before it runs the program: change to its working folder, then put each
+// stream in place (its end of a pipe, or the null device). 0, or the first error code.
+int add_actions(FileActions& actions, const SpawnRequest& request,
+                const std::array<Stdio, 3>& kinds, const std::array<int, 3>& child_end) {
+  int rc = 0;
+  if (!request.working_folder.empty()) {
+    rc = ::posix_spawn_file_actions_addchdir_np(actions.get(), request.working_folder.c_str());
+  }
+  for (int i = 0; i < 3 && rc == 0; ++i) {
+    if (kinds[i] == Stdio::Pipe) {
+      rc = ::posix_spawn_file_actions_adddup2(actions.get(), child_end[i], i);
+    } else if (kinds[i] == Stdio::Null) {
+      rc = ::posix_spawn_file_actions_addopen(actions.get(), i, "/dev/null",
+                                              i == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+  }
+  return rc;
+}
+
+// posix_spawn with the program, its arguments and its environment; 0 or the error code.
+int spawn(const SpawnRequest& request, ProgramLookup lookup, const std::array<Stdio, 3>& kinds,
+          const std::array<int, 3>& child_end, pid_t& pid) {
+  std::string program = lookup == ProgramLookup::Exact ? program_path(request) : request.program;
+  std::vector<std::string> argv_texts;
+  argv_texts.push_back(request.program);
+  argv_texts.insert(argv_texts.end(), request.args.begin(), request.args.end());
+  std::vector<char*> argv = pointers_to(argv_texts);
+  std::vector<std::string> env_texts;
+  std::vector<char*> envp;
+  if (request.set_env) {
+    env_texts = child_environment(*request.set_env);
+    envp = pointers_to(env_texts);
+  }
+
+  FileActions actions;
+  if (int rc = add_actions(actions, request, kinds, child_end)) return rc;
+  char** env = request.set_env ? envp.data() : environ;
+  return lookup == ProgramLookup::Exact
+             ? ::posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env)
+             : ::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env);
 }
 
 // Keeps SIGPIPE from ending the process while it feeds a child that stopped reading; the write
@@ -175,71 +242,21 @@ void PipeEnd::close() {
 }
 
 Result<Child> Child::start(const SpawnRequest& request, ChildStdio stdio, ProgramLookup lookup) {
-  // Per stream: the parent's end and the child's end of a pipe, when one is asked for.
-  std::array<int, 3> parent_end{-1, -1, -1}, child_end{-1, -1, -1};
   const std::array<Stdio, 3> kinds{stdio.in, stdio.out, stdio.err};
-  auto close_all = [&] {
-    for (int i = 0; i < 3; ++i) {
-      close_fd(parent_end[i]);
-      close_fd(child_end[i]);
-    }
-  };
-  for (int i = 0; i < 3; ++i) {
-    if (kinds[i] != Stdio::Pipe) continue;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-      int code = errno;
-      close_all();
-      return error_of(code);
-    }
-    parent_end[i] = i == 0 ? fds[1] : fds[0];
-    child_end[i] = i == 0 ? fds[0] : fds[1];
-  }
-
-  std::string program = lookup == ProgramLookup::Exact ? program_path(request) : request.program;
-  std::vector<std::string> argv_texts;
-  argv_texts.push_back(request.program);
-  argv_texts.insert(argv_texts.end(), request.args.begin(), request.args.end());
-  std::vector<char*> argv = pointers_to(argv_texts);
-  std::vector<std::string> env_texts;
-  std::vector<char*> envp;
-  if (request.set_env) {
-    env_texts = child_environment(*request.set_env);
-    envp = pointers_to(env_texts);
-  }
-
-  int rc = 0;
+  StdioPipes pipes;
+  if (int code = pipes.open(kinds)) return error_of(code);
   pid_t pid = 0;
-  {
-    FileActions actions;
-    if (!request.working_folder.empty()) {
-      rc = ::posix_spawn_file_actions_addchdir_np(actions.get(), request.working_folder.c_str());
-    }
-    for (int i = 0; i < 3 && rc == 0; ++i) {
-      if (kinds[i] == Stdio::Pipe) {
-        rc = ::posix_spawn_file_actions_adddup2(actions.get(), child_end[i], i);
-      } else if (kinds[i] == Stdio::Null) {
-        rc = ::posix_spawn_file_actions_addopen(actions.get(), i, "/dev/null",
-                                                i == 0 ? O_RDONLY : O_WRONLY, 0);
-      }
-    }
-    if (rc == 0) {
-      char** env = request.set_env ? envp.data() : environ;
-      rc = lookup == ProgramLookup::Exact
-               ? ::posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env)
-               : ::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.data(), env);
-    }
-  }
-  for (int& fd : child_end) close_fd(fd);
+  const int rc = spawn(request, lookup, kinds, pipes.child_end, pid);
+  for (int& fd : pipes.child_end) close_fd(fd);
   if (rc != 0) {
-    close_all();
+    pipes.close_all();
     return error_of(rc);
   }
   Child child;
   child.process_ = pid;
-  child.in_ = PipeEnd(parent_end[0]);
-  child.out_ = PipeEnd(parent_end[1]);
-  child.err_ = PipeEnd(parent_end[2]);
+  child.in_ = PipeEnd(pipes.parent_end[0]);
+  child.out_ = PipeEnd(pipes.parent_end[1]);
+  child.err_ = PipeEnd(pipes.parent_end[2]);
   return child;
 }
 

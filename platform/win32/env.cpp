@@ -6,7 +6,6 @@
 #include <string>
 
 #include "../common/utf16.h"
-#include "platform/path.h"
 #include "utf16.h"
 
 namespace platform {
@@ -72,12 +71,6 @@ std::string program_file() {
     buffer.resize(buffer.size() * 2);
   }
   return to_utf8(buffer);
-}
-
-std::string program_folder() {
-  std::string file = program_file();
-  if (file.empty()) return {};
-  return path_parent(file).value_or(std::string());
 }
 
 std::optional<std::string> temp_folder() {

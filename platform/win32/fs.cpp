@@ -3,13 +3,13 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <climits>
 #include <optional>
 #include <string>
 
+#include "../common/os_error.h"
+#include "../common/temporary_name.h"
 #include "handles.h"
-#include "platform/error.h"
 #include "platform/path.h"
 #include "utf16.h"
 
@@ -18,23 +18,10 @@ namespace {
 
 using win32::to_utf16;
 
-Error error_of(DWORD code) { return Error{system_error_text(static_cast<int>(code))}; }
-Error last_error() { return error_of(GetLastError()); }
-
 // The metadata of the entry a path names, links followed.
 bool query(std::string_view path, BY_HANDLE_FILE_INFORMATION& info) {
   Handle h(open_for_metadata(path));
   return h.valid() && GetFileInformationByHandle(h.get(), &info);
-}
-
-// A name no other writer of the same folder picks: the process id, a counter and the clock.
-std::string temporary_name(std::string_view target_name) {
-  static std::atomic<unsigned> counter{0};
-  std::string name = ".";
-  name += target_name;
-  name += ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + "-" +
-          std::to_string(GetTickCount64() % 1000000007);
-  return name;
 }
 
 bool write_all(HANDLE h, std::string_view bytes) {
@@ -103,7 +90,8 @@ Failure with_temporary(std::string_view path, std::wstring& temporary, Make make
   auto folder = win_path::parent(path);
   if (!name || !folder) return error_of(ERROR_INVALID_NAME);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = to_utf16(win_path::join(*folder, temporary_name(*name)));
+    temporary = to_utf16(
+        win_path::join(*folder, temporary_name(*name, GetCurrentProcessId(), GetTickCount64())));
     if (make(temporary)) return std::nullopt;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
       return last_error();
@@ -191,19 +179,9 @@ Result<AppendFile> AppendFile::open(std::string_view path, bool truncate) {
   return AppendFile(reinterpret_cast<std::intptr_t>(h));
 }
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : native_(other.native_) { other.native_ = -1; }
-
-AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
-  if (this != &other) {
-    if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));
-    native_ = other.native_;
-    other.native_ = -1;
-  }
-  return *this;
-}
-
-AppendFile::~AppendFile() {
+void AppendFile::close() {
   if (native_ != -1) CloseHandle(reinterpret_cast<HANDLE>(native_));
+  native_ = -1;
 }
 
 Failure AppendFile::write(std::string_view bytes) {

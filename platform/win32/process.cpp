@@ -8,15 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/error.h"
+#include "../common/command_line.h"
+#include "../common/os_error.h"
 #include "utf16.h"
 
 namespace platform {
 namespace {
 
 using win32::to_utf16;
-
-Error error_of(DWORD code) { return Error{system_error_text(static_cast<int>(code))}; }
 
 HANDLE handle_of(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 std::intptr_t native_of(HANDLE h) { return h == nullptr ? -1 : reinterpret_cast<std::intptr_t>(h); }

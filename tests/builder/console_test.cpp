@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "buffer_streams.h"
+#include "console_internal.h"
 #include "fake_tools.h"
+#include "kzm4/builder/forgeterm.h"
 #include "platform/env.h"
 #include "test_support.h"
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "extract_internal.h"
 #include "fake_tools.h"
 #include "platform/env.h"
 #include "platform/error.h"

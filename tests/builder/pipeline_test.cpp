@@ -7,15 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "extract_internal.h"
 #include "fake_tools.h"
 #include "kzm4/builder/console.h"
 #include "kzm4/builder/extract.h"
 #include "kzm4/builder/runner.h"
 #include "kzm4/text.h"
+#include "pipeline_internal.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "runner_internal.h"
 #include "test_support.h"
+#include "to_u32.h"
 
 namespace {
 

@@ -5,17 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "console_internal.h"
+#include "extract_internal.h"
 #include "fake_tools.h"
 #include "kzm4/builder/console.h"
 #include "kzm4/builder/extract.h"
 #include "kzm4/builder/pipeline.h"
 #include "kzm4/builder/runner.h"
 #include "kzm4/builder/tools.h"
+#include "pipeline_internal.h"
 #include "platform/env.h"
 #include "platform/folders.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "release.h"
+#include "runner_internal.h"
+#include "tools_internal.h"
 
 namespace {
 

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 
+#include "extract_internal.h"
 #include "fake_tools.h"
 #include "kzm4/builder/extract.h"
 #include "kzm4/builder/tools.h"
 #include "platform/path.h"
+#include "tools_internal.h"
 
 namespace kzm4::test {
 

@@ -13,6 +13,7 @@
 #include "kzm4/text.h"
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "runner_internal.h"
 #include "test_support.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/env.h"
 #include "platform/path.h"
 #include "test_support.h"
+#include "tools_internal.h"
 
 namespace {
 

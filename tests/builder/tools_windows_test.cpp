@@ -10,6 +10,7 @@
 #include "platform/fs.h"
 #include "release.h"
 #include "test_support.h"
+#include "tools_internal.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // Tests of the cvar values, their file form and the line merge of the cvar file.
+#include "kzm4/cvar.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

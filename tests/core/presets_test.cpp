@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "kzm4/keys.h"
 #include "kzm4/settings.h"
 
 namespace kzm4 {

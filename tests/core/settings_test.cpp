@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "kzm4/presets.h"
+#include "kzm4/keys.h"
 
 namespace kzm4 {
 namespace {

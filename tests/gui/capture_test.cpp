@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gui_fixture.h"
+#include "kzm4/keys.h"
 #include "kzm4/presets.h"
 
 namespace kzm4::gui::test {

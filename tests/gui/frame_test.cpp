@@ -9,7 +9,7 @@
 #include <imstb_truetype.h>
 
 #include "gui_fixture.h"
-#include "kzm4/presets.h"
+#include "kzm4/keys.h"
 #include "platform/fonts.h"
 #include "platform/fs.h"
 

@@ -1,10 +1,10 @@
 // Quoting of Windows command lines by the C runtime's splitting rules, checked on every host.
+#include "command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/process.h"
 
 namespace {
 

@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
 #include "platform/path.h"
 #include "test_support.h"
 
@@ -37,21 +34,6 @@ class FsTest : public ::testing::Test {
  protected:
   TempDir dir{"kzm4-fs"};
 };
-
-TEST(SystemErrorText, IsTheSystemMessageAndTheCode) {
-  for (int code : {2, 5, 13, 267}) {
-    std::string text = platform::system_error_text(code);
-    SCOPED_TRACE(text);
-    EXPECT_TRUE(kzm4::test::is_system_error_text(text));
-    EXPECT_TRUE(text.ends_with(" (os error " + std::to_string(code) + ")"));
-    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
-  }
-  if (!kzm4::test::on_windows()) {
-    EXPECT_EQ(platform::system_error_text(ENOENT),
-              std::string(std::strerror(ENOENT)) + " (os error " + std::to_string(ENOENT) + ")");
-  }
-  EXPECT_NE(platform::system_error_text(2), platform::system_error_text(5));
-}
 
 TEST_F(FsTest, QueriesTellFilesFoldersAndAbsentPaths) {
   write_text(dir / "file.txt", "x");
@@ -131,35 +113,25 @@ TEST_F(FsTest, NonAsciiNames) {
   }
 }
 
-TEST_F(FsTest, WriteIntoAMissingFolderFailsAndCreatesNothing) {
-  auto failed = platform::write_file(dir / "missing/launcher.json", "{}");
-  ASSERT_NE(failed, std::nullopt);
-  EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
-  EXPECT_TRUE(names_in(dir.path()).empty());
-}
-
-TEST_F(FsTest, ReadOnlyTargetKeepsItsContent) {
-  std::string target = dir / "launcher.json";
-  write_text(target, "old content");
-  fs::permissions(fs_path(target),
+// A missing folder is never created, a read-only file and a folder are never replaced.
+TEST_F(FsTest, WriteRefusalsLeaveEverythingAsItWas) {
+  const std::string read_only = dir / "launcher.json", folder = dir / "kzm4retail.toml";
+  write_text(read_only, "old content");
+  fs::permissions(fs_path(read_only),
                   fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  auto failed = platform::write_file(target, "new");
-  fs::permissions(fs_path(target), fs::perms::owner_write, fs::perm_options::add);
-  ASSERT_NE(failed, std::nullopt);
-  EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
-  EXPECT_EQ(read_text(target), "old content");
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"launcher.json"});
-}
-
-TEST_F(FsTest, FolderAsTargetFails) {
-  std::string target = dir / "kzm4retail.toml";
-  kzm4::test::make_dirs(target);
-  auto failed = platform::write_file(target, "x");
-  ASSERT_NE(failed, std::nullopt);
-  EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
-  EXPECT_TRUE(platform::is_directory(target));
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"kzm4retail.toml"});
+  kzm4::test::make_dirs(folder);
+  for (const std::string& target : {dir / "missing/launcher.json", read_only, folder}) {
+    SCOPED_TRACE(target);
+    auto failed = platform::write_file(target, "new");
+    ASSERT_NE(failed, std::nullopt);
+    EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
+  }
+  fs::permissions(fs_path(read_only), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(read_text(read_only), "old content");
+  EXPECT_TRUE(platform::is_directory(folder));
+  // No temporary file is left behind either.
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"kzm4retail.toml", "launcher.json"}));
 }
 
 TEST_F(FsTest, ReplacedFileKeepsItsPermissions) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/path.h"
+#include "result_print.h"
 
 namespace {
 

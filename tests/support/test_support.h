@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "result_print.h"
+
 namespace kzm4::test {
 
 // A path for std::filesystem from a UTF-8 text, and back.

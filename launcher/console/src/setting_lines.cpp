@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "kzm4/keys.h"
 #include "kzm4/presets.h"
 #include "kzm4/text.h"
 

@@ -1,10 +1,10 @@
 // The cvar file: which settings reach the game, their file form, and the line merge.
+#include "kzm4/cvar.h"
+
 #include <set>
 #include <string>
 #include <string_view>
 
-#include "kzm4/launch.h"
-#include "kzm4/settings.h"
 #include "kzm4/text.h"
 
 namespace kzm4 {

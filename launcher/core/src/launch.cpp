@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "kzm4/cvar.h"
 #include "kzm4/text.h"
 #include "platform/env.h"
 #include "platform/fs.h"

@@ -12,6 +12,7 @@
 namespace kzm4::gui {
 
 Headless::Headless(Size points, float scale) : points_(points) {
+  frame_.ui().record_widgets_into(&widgets_);
   frame_.refresh_fonts(scale);
   ImGui::GetIO().MousePos = ImVec2(-1, -1);
   // The window's backend maps the toolkit's keys to GLFW's codes; the same map here lets an

@@ -145,6 +145,80 @@ void draw(Window& w, App& app, double seconds) {
   if (frame.fonts_outdated()) w.frames_left = std::max(w.frames_left, 1);
 }
 
+// The window, `options.inner_size` points large, with its OpenGL context current; null when it
+// cannot be opened.
+GLFWwindow* open_window(std::string_view app_name, const WindowOptions& options) {
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  // Sizes are points: the window grows with the monitor's content scale.
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  std::string title(app_name);
+  GLFWwindow* handle = glfwCreateWindow(static_cast<int>(options.inner_size.width),
+                                        static_cast<int>(options.inner_size.height), title.c_str(),
+                                        nullptr, nullptr);
+  if (handle == nullptr) return nullptr;
+  glfwMakeContextCurrent(handle);
+  glfwSwapInterval(1);
+  return handle;
+}
+
+void install_callbacks(GLFWwindow* handle) {
+  glfwSetKeyCallback(handle, on_key);
+  glfwSetCharCallback(handle, on_char);
+  glfwSetMouseButtonCallback(handle, on_mouse_button);
+  glfwSetScrollCallback(handle, on_scroll);
+  glfwSetWindowFocusCallback(handle, on_focus);
+  glfwSetCursorEnterCallback(handle, on_cursor_enter);
+  glfwSetCursorPosCallback(handle, [](GLFWwindow* h, double, double) { on_wake(h); });
+  glfwSetWindowSizeCallback(handle, [](GLFWwindow* h, int, int) { on_wake(h); });
+  glfwSetWindowRefreshCallback(handle, on_wake);
+  glfwSetWindowContentScaleCallback(handle, [](GLFWwindow* h, float, float) { on_wake(h); });
+}
+
+// Draws the frames that events ask for and sleeps in between, until the window is to close.
+void run_loop(Window& w, App& app) {
+  auto last = std::chrono::steady_clock::now();
+  while (!glfwWindowShouldClose(w.handle)) {
+    if (w.frames_left > 0) {
+      glfwPollEvents();
+    } else if (ImGui::GetIO().WantTextInput) {
+      glfwWaitEventsTimeout(BLINK_WAIT_SECONDS);
+      w.frames_left = std::max(w.frames_left, 1);
+    } else {
+      glfwWaitEvents();
+    }
+    if (glfwWindowShouldClose(w.handle)) break;
+    if (w.frames_left <= 0) continue;
+    auto now = std::chrono::steady_clock::now();
+    double seconds = std::chrono::duration<double>(now - last).count();
+    last = now;
+    --w.frames_left;
+    draw(w, app, seconds);
+  }
+}
+
+// The frame and ImGui's backends over the open window, and the application from its creation
+// to its on_exit.
+void run_app(Window& w, const AppCreator& create) {
+  Frame frame;
+  w.frame = &frame;
+  glfwSetWindowUserPointer(w.handle, &w);
+  ImGui_ImplGlfw_InitForOpenGL(w.handle, false);
+  ImGui_ImplOpenGL3_Init("#version 130");
+  install_callbacks(w.handle);
+  // After a blocking call the events that queued up meanwhile are delivered and dropped.
+  frame.drop_pending_input = [] { glfwPollEvents(); };
+  frame.refresh_fonts(w.scale.scale());
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+
+  std::unique_ptr<App> app = create(frame);
+  run_loop(w, *app);
+  app->on_exit();
+  app.reset();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+}
+
 }  // namespace
 
 std::optional<std::string> run_native(std::string_view app_name, const WindowOptions& options,
@@ -156,68 +230,15 @@ std::optional<std::string> run_native(std::string_view app_name, const WindowOpt
     return text;
   };
   if (!glfwInit()) return failure("the window system could not be started");
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-  // Sizes are points: the window grows with the monitor's content scale.
-  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-  std::string title(app_name);
-  GLFWwindow* handle = glfwCreateWindow(static_cast<int>(options.inner_size.width),
-                                        static_cast<int>(options.inner_size.height), title.c_str(),
-                                        nullptr, nullptr);
+  GLFWwindow* handle = open_window(app_name, options);
   if (handle == nullptr) return failure("the window could not be opened");
-  glfwMakeContextCurrent(handle);
-  glfwSwapInterval(1);
 
   Window w{.handle = handle,
            .scale = WindowScale(options.min_inner_size, [handle](int width, int height) {
              glfwSetWindowSizeLimits(handle, width, height, GLFW_DONT_CARE, GLFW_DONT_CARE);
            })};
   w.scale.follow(content_scale(handle));
-  {
-    Frame frame;
-    w.frame = &frame;
-    glfwSetWindowUserPointer(handle, &w);
-    ImGui_ImplGlfw_InitForOpenGL(handle, false);
-    ImGui_ImplOpenGL3_Init("#version 130");
-    glfwSetKeyCallback(handle, on_key);
-    glfwSetCharCallback(handle, on_char);
-    glfwSetMouseButtonCallback(handle, on_mouse_button);
-    glfwSetScrollCallback(handle, on_scroll);
-    glfwSetWindowFocusCallback(handle, on_focus);
-    glfwSetCursorEnterCallback(handle, on_cursor_enter);
-    glfwSetCursorPosCallback(handle, [](GLFWwindow* h, double, double) { on_wake(h); });
-    glfwSetWindowSizeCallback(handle, [](GLFWwindow* h, int, int) { on_wake(h); });
-    glfwSetWindowRefreshCallback(handle, on_wake);
-    glfwSetWindowContentScaleCallback(handle, [](GLFWwindow* h, float, float) { on_wake(h); });
-    // After a blocking call the events that queued up meanwhile are delivered and dropped.
-    frame.drop_pending_input = [] { glfwPollEvents(); };
-    frame.refresh_fonts(w.scale.scale());
-    ImGui_ImplOpenGL3_CreateFontsTexture();
-
-    std::unique_ptr<App> app = create(frame);
-    auto last = std::chrono::steady_clock::now();
-    while (!glfwWindowShouldClose(handle)) {
-      if (w.frames_left > 0) {
-        glfwPollEvents();
-      } else if (ImGui::GetIO().WantTextInput) {
-        glfwWaitEventsTimeout(BLINK_WAIT_SECONDS);
-        w.frames_left = std::max(w.frames_left, 1);
-      } else {
-        glfwWaitEvents();
-      }
-      if (glfwWindowShouldClose(handle)) break;
-      if (w.frames_left <= 0) continue;
-      auto now = std::chrono::steady_clock::now();
-      double seconds = std::chrono::duration<double>(now - last).count();
-      last = now;
-      --w.frames_left;
-      draw(w, *app, seconds);
-    }
-    app->on_exit();
-    app.reset();
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-  }
+  run_app(w, create);
   glfwDestroyWindow(handle);
   glfwTerminate();
   return std::nullopt;

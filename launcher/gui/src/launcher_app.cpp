@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "kzm4/detect.h"
-#include "kzm4/presets.h"
+#include "kzm4/keys.h"
 #include "platform/env.h"
 
 namespace kzm4::gui {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kzm4/gui/launcher_app.h"
-#include "kzm4/presets.h"
+#include "kzm4/keys.h"
 
 namespace kzm4::gui {
 

@@ -1,4 +1,4 @@
-// The widgets over ImGui, each recorded with what a test needs to find it and check it.
+// The widgets over ImGui, each recorded for a recorder with what a test needs to find it.
 #include "kzm4/gui/ui.h"
 
 #include <imgui.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kzm4/gui/frame.h"
+#include "kzm4/gui/widget.h"
 
 namespace kzm4::gui {
 
@@ -47,14 +48,17 @@ void panel_edge(float y) {
 }  // namespace
 
 void Ui::begin_frame() {
-  widgets_.clear();
+  if (recorded_ != nullptr) recorded_->clear();
   row_depth_ = 0;
   panel_top_ = 0;
   panel_bottom_ = 0;
 }
 
-Widget& Ui::record(WidgetKind kind, std::string_view label) {
-  Widget& w = widgets_.emplace_back();
+Widget* Ui::record(WidgetKind kind, std::string_view label) {
+  // Every text drawn tells the frame which glyphs the fonts must have, recorded or not.
+  frame_->want_glyphs(label);
+  if (recorded_ == nullptr) return nullptr;
+  Widget& w = recorded_->emplace_back();
   w.kind = kind;
   w.label = std::string(label);
   w.id = ImGui::GetItemID();
@@ -62,9 +66,7 @@ Widget& Ui::record(WidgetKind kind, std::string_view label) {
   ImVec2 max = ImGui::GetItemRectMax();
   w.rect = {min.x, min.y, max.x, max.y};
   w.colour = colour_of(ImGui::GetStyleColorVec4(ImGuiCol_Text));
-  // Every text drawn tells the frame which glyphs the fonts must have.
-  frame_->want_glyphs(label);
-  return w;
+  return &w;
 }
 
 void Ui::place(float width) {
@@ -97,8 +99,9 @@ void begin_panel(std::string_view id, float y, float pivot_y) {
 }  // namespace
 
 void Ui::record_region(std::string_view id) {
+  if (recorded_ == nullptr) return;
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
-  Widget& w = widgets_.emplace_back();
+  Widget& w = recorded_->emplace_back();
   w.kind = WidgetKind::Region;
   w.label = std::string(id);
   w.rect = {window->DC.CursorStartPos.x, window->DC.CursorStartPos.y, window->DC.CursorMaxPos.x,
@@ -158,14 +161,16 @@ void Ui::label(std::string_view text, TextStyle style, std::optional<Colour> col
   ImGui::PushStyleColor(ImGuiCol_Text, c);
   ImGui::TextUnformatted(text.data(), end_of(text));
   ImGui::PopStyleColor();
-  Widget& w = record(style == TextStyle::Heading ? WidgetKind::Heading : WidgetKind::Label, text);
-  w.colour = colour_of(c);
-  w.style = style;
+  if (Widget* w =
+          record(style == TextStyle::Heading ? WidgetKind::Heading : WidgetKind::Label, text)) {
+    w->colour = colour_of(c);
+    w->style = style;
+  }
   if (font) ImGui::PopFont();
 }
 
 void Ui::hover_text(std::string_view text, bool when_disabled) {
-  if (!widgets_.empty()) widgets_.back().hover = std::string(text);
+  if (recorded_ != nullptr && !recorded_->empty()) recorded_->back().hover = std::string(text);
   ImGuiHoveredFlags flags = when_disabled ? ImGuiHoveredFlags_AllowWhenDisabled : 0;
   if (!ImGui::IsItemHovered(flags)) return;
   ImGui::BeginTooltip();
@@ -195,10 +200,11 @@ bool Ui::button(std::string_view text, std::string_view id, ButtonLook look) {
                              nullptr, ImVec2(0.5f, 0.5f));
   ImGui::EndDisabled();
   if (look.selected) ImGui::PopStyleColor();
-  Widget& w = record(WidgetKind::Button, text);
-  w.enabled = look.enabled;
-  w.selected = look.selected;
-  w.style = look.strong ? TextStyle::Strong : TextStyle::Plain;
+  if (Widget* w = record(WidgetKind::Button, text)) {
+    w->enabled = look.enabled;
+    w->selected = look.selected;
+    w->style = look.strong ? TextStyle::Strong : TextStyle::Plain;
+  }
   if (look.strong) ImGui::PopFont();
   return clicked && look.enabled;
 }
@@ -209,16 +215,17 @@ bool Ui::selectable(std::string_view text, bool selected, bool enabled) {
   std::string label(text);
   bool clicked =
       ImGui::Selectable(label.c_str(), selected, enabled ? 0 : ImGuiSelectableFlags_Disabled, size);
-  Widget& w = record(WidgetKind::Selectable, text);
-  // ImGui widens a selectable's box by half the item spacing on each side, so that neighbours
-  // leave no gap to click into; the layout has the text's box.
-  const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
-  w.rect.x0 += IM_FLOOR(spacing.x / 2);
-  w.rect.y0 += IM_FLOOR(spacing.y / 2);
-  w.rect.x1 -= spacing.x - IM_FLOOR(spacing.x / 2);
-  w.rect.y1 -= spacing.y - IM_FLOOR(spacing.y / 2);
-  w.enabled = enabled;
-  w.selected = selected;
+  if (Widget* w = record(WidgetKind::Selectable, text)) {
+    // ImGui widens a selectable's box by half the item spacing on each side, so that neighbours
+    // leave no gap to click into; the layout has the text's box.
+    const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+    w->rect.x0 += IM_FLOOR(spacing.x / 2);
+    w->rect.y0 += IM_FLOOR(spacing.y / 2);
+    w->rect.x1 -= spacing.x - IM_FLOOR(spacing.x / 2);
+    w->rect.y1 -= spacing.y - IM_FLOOR(spacing.y / 2);
+    w->enabled = enabled;
+    w->selected = selected;
+  }
   return clicked && enabled;
 }
 
@@ -226,8 +233,7 @@ bool Ui::checkbox(std::string_view id, bool& value) {
   place(ImGui::GetFrameHeight());
   std::string label = "##" + std::string(id);
   bool changed = ImGui::Checkbox(label.c_str(), &value);
-  Widget& w = record(WidgetKind::Checkbox, id);
-  w.selected = value;
+  if (Widget* w = record(WidgetKind::Checkbox, id)) w->selected = value;
   return changed;
 }
 
@@ -235,8 +241,7 @@ bool Ui::radio(std::string_view text, bool selected) {
   place(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + text_width(text));
   std::string label(text);
   bool clicked = ImGui::RadioButton(label.c_str(), selected);
-  Widget& w = record(WidgetKind::Radio, text);
-  w.selected = selected;
+  if (Widget* w = record(WidgetKind::Radio, text)) w->selected = selected;
   return clicked;
 }
 
@@ -246,9 +251,10 @@ bool Ui::text_field(std::string_view id, std::string& text, float width) {
   ImGui::SetNextItemWidth(width);
   bool changed = ImGui::InputText(label.c_str(), &text);
   frame_->want_glyphs(text);
-  Widget& w = record(WidgetKind::TextField, id);
-  w.value = text;
-  w.selected = ImGui::IsItemActive();
+  if (Widget* w = record(WidgetKind::TextField, id)) {
+    w->value = text;
+    w->selected = ImGui::IsItemActive();
+  }
   return changed;
 }
 
@@ -259,9 +265,10 @@ void Ui::combo(std::string_view id, std::string_view shown, float width,
   std::string preview(shown);
   ImGui::SetNextItemWidth(width);
   bool open = ImGui::BeginCombo(label.c_str(), preview.c_str());
-  Widget& w = record(WidgetKind::Combo, id);
-  w.value = preview;
-  w.selected = open;
+  if (Widget* w = record(WidgetKind::Combo, id)) {
+    w->value = preview;
+    w->selected = open;
+  }
   if (!open) return;
   entries();
   ImGui::EndCombo();
@@ -271,8 +278,7 @@ bool Ui::combo_entry(std::string_view text, bool selected) {
   std::string label(text);
   bool clicked = ImGui::Selectable(label.c_str(), selected);
   if (selected) ImGui::SetItemDefaultFocus();
-  Widget& w = record(WidgetKind::ComboEntry, text);
-  w.selected = selected;
+  if (Widget* w = record(WidgetKind::ComboEntry, text)) w->selected = selected;
   return clicked;
 }
 
@@ -309,8 +315,7 @@ void Ui::collapsing(std::string_view title, std::string_view id,
                     const std::function<void()>& body) {
   std::string label = std::string(title) + "###" + std::string(id);
   bool open = ImGui::CollapsingHeader(label.c_str());
-  Widget& w = record(WidgetKind::Header, title);
-  w.selected = open;
+  if (Widget* w = record(WidgetKind::Header, title)) w->selected = open;
   if (!open) return;
   ImGui::Indent();
   body();
@@ -334,8 +339,7 @@ void Ui::horizontal(bool wrap, const std::function<void()>& body) {
 void Ui::space(float points) {
   // The gap comes on top of the usual spacing between items: exactly `points` more.
   ImGui::Dummy(ImVec2(0.0f, points));
-  Widget& w = record(WidgetKind::Gap, "");
-  w.value = std::to_string(points);
+  if (Widget* w = record(WidgetKind::Gap, "")) w->value = std::to_string(points);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
 }
 

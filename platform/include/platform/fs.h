@@ -46,6 +46,9 @@ class AppendFile {
 
  private:
   explicit AppendFile(std::intptr_t native) : native_(native) {}
+  // Each system closes its own kind of handle.
+  void close();
+
   std::intptr_t native_ = -1;
 };
 

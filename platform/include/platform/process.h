@@ -106,9 +106,4 @@ struct CapturedRun {
 Result<CapturedRun> run_captured(const SpawnRequest& request, std::string_view input,
                                  ProgramLookup lookup = ProgramLookup::Exact);
 
-// The Windows command line for `argv` (program path first), quoted by the C runtime's rules:
-// an argument that is empty or holds a space, tab, newline or double quote is quoted; inside
-// quotes, n backslashes before a quote become 2n+1 plus the quote, n at the end become 2n.
-std::string quote_windows_command_line(const std::vector<std::string>& argv);
-
 }  // namespace platform

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <variant>
@@ -37,17 +36,5 @@ class [[nodiscard]] Failure : public std::optional<Error> {
  public:
   using std::optional<Error>::optional;
 };
-
-// A failed check in a test shows the text.
-inline void PrintTo(const Error& error, std::ostream* out) {
-  *out << "Error{\"" << error.text << "\"}";
-}
-inline void PrintTo(const Failure& failure, std::ostream* out) {
-  if (failure) {
-    PrintTo(*failure, out);
-  } else {
-    *out << "no failure";
-  }
-}
 
 }  // namespace platform

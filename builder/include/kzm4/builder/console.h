@@ -1,9 +1,8 @@
-// The build tool's console: the one-line progress display and the program's main flow.
+// The build tool's console: the one progress line that every step of a build reports through.
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "kzm4/builder/progress.h"
 #include "platform/console.h"
@@ -28,13 +27,5 @@ class ConsoleProgress final : public ProgressSink {
   bool holding_ = false;
   std::string held_;  // the lines kept back while holding
 };
-
-// The line print_progress writes for a message: "\r{:>3}%  {:<100}" with the cut message.
-std::string progress_line(std::string_view message, float fraction);
-
-// The whole program, given its whole argument list, the program's own name first: an option
-// counts wherever it stands. Returns the exit code.
-int run_forgeterm(const std::vector<std::string>& args, std::string_view program_folder,
-                  ConsoleStreams& streams);
 
 }  // namespace kzm4::builder

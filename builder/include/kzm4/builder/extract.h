@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,8 +9,6 @@
 #include "platform/result.h"
 
 namespace kzm4::builder {
-
-inline constexpr std::uint64_t USA_REV1_XEX_SIZE = 16465920;
 
 // The path of game/default.xex, or the text for the user.
 platform::Result<std::string> extract_iso(std::string_view image, std::string_view program_folder,
@@ -23,10 +20,5 @@ bool xex_size_ok(std::string_view program_folder);
 
 // The sizes of every file in the folder and below it; what cannot be read adds nothing.
 std::uint64_t folder_size(std::string_view folder);
-
-// The first file of that exact name at most `depth` folder levels deep (the folder is level 1),
-// a folder's own files before its sub-folders.
-std::optional<std::string> find_file_by_name(std::string_view folder, std::string_view name,
-                                             unsigned depth);
 
 }  // namespace kzm4::builder

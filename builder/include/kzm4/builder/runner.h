@@ -1,8 +1,6 @@
 // The watched child process: its run with both streams logged to compiler.log, and the log.
 #pragma once
 
-#include <cstddef>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,10 +9,6 @@
 #include "platform/result.h"
 
 namespace kzm4::builder {
-
-inline constexpr std::size_t TAIL_CAPACITY = 40;
-inline constexpr std::size_t EXCERPT_LINES = 12;
-inline constexpr std::size_t READ_BUFFER_SIZE = 8192;
 
 struct ChildCommand {
   std::string program;
@@ -28,26 +22,6 @@ using LineHandler = std::function<void(const std::string&)>;
 // have all been handled, so that what handling them wrote can go out in one piece.
 using BatchEnd = std::function<void()>;
 
-// The last lines of one child's output, oldest first.
-class OutputTail {
- public:
-  void push(std::string_view line);
-  // The last error lines, or the last lines when there is none, joined with line feeds.
-  std::string excerpt() const;
-  const std::deque<std::string>& lines() const { return lines_; }
-
- private:
-  std::deque<std::string> lines_;
-};
-
-bool is_error_line(std::string_view line);
-
-// The text in double quotes, backslashes and quotes escaped, control characters spelled out,
-// bytes that are not UTF-8 replaced by U+FFFD.
-std::string quoted(std::string_view text);
-// The program and each argument quoted, separated by one space.
-std::string quoted_command(const ChildCommand& command);
-
 std::string log_path(std::string_view program_folder);
 
 // Runs the child with standard input on the null device and both output streams piped into a
@@ -58,8 +32,5 @@ platform::Failure run_logged(std::string_view program_folder, const ChildCommand
 
 // Appends a section with only a title; failures are dropped.
 void log_section(std::string_view program_folder, std::string_view note);
-
-// Ends the program at once, after one line on standard error: for what it cannot go on without.
-[[noreturn]] void fatal(std::string_view what);
 
 }  // namespace kzm4::builder

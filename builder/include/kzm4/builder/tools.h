@@ -1,7 +1,6 @@
 // The build tools: where they are found, which are missing, PATH for the children, winget.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,15 +15,9 @@ struct Tool {
   std::string hint;       // one line of advice; may be empty
 };
 
-extern const std::array<Tool, 4> BASE_TOOLS;
-extern const Tool GIT_TOOL;
-extern const Tool VISUAL_STUDIO_TOOL;
-
 // The first place that holds the file: the program folder, the fixed folders, PATH, then the
 // tool folders of a Visual Studio installation. The path as joined, not normalised.
 std::optional<std::string> find_tool(std::string_view program_folder, std::string_view exe);
-// The first `<root>/<any>/<any>/<relative>/<file>` that exists below a Visual Studio root.
-std::optional<std::string> find_in_visual_studio(std::string_view relative, std::string_view file);
 std::vector<Tool> missing_tools(std::string_view program_folder);
 
 // The first character at or above U+0080 of the path's text, as UTF-8.
@@ -36,9 +29,5 @@ void add_tool_dirs_to_path(std::string_view program_folder);
 // Runs winget for the tool in this console and waits for it; a text for the user when there is
 // something to say (the hint of a tool winget cannot install, or winget failing to start).
 std::optional<std::string> winget_install(const Tool& tool);
-
-// The pieces of a PATH value as the search takes them: trimmed, quotes stripped, empty ones
-// left out.
-std::vector<std::string> path_search_pieces(std::string_view path_value);
 
 }  // namespace kzm4::builder

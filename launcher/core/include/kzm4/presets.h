@@ -1,4 +1,4 @@
-// Graphics presets, bindable key names and the keys the game runtime keeps for itself.
+// Graphics presets, applying and recognising them, and the aspect ratio's text.
 #pragma once
 
 #include <array>
@@ -17,20 +17,11 @@ struct Preset {
   std::array<std::pair<std::string_view, std::string_view>, 10> values;
 };
 
-struct ReservedKey {
-  std::string_view key;
-  std::string_view owner;  // worded to follow "also used by "
-};
-
 extern const std::array<Preset, 3> PRESETS;
-extern const std::array<std::string_view, 105> KEY_NAMES;
-extern const std::array<ReservedKey, 4> RESERVED_KEYS;
 
 // Unknown names (compared byte for byte) change nothing.
 void apply_preset(Config& config, std::string_view name);
 std::optional<std::string_view> matching_preset(const Config& config);
-std::optional<std::string> key_owner(const Config& config, std::string_view setting_key,
-                                     std::string_view key_name);
 std::optional<std::string> aspect_ratio_text(float width, float height);
 
 }  // namespace kzm4

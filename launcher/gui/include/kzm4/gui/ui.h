@@ -1,5 +1,5 @@
-// The widgets the panels draw with: a thin layer over ImGui that also records every widget of
-// the frame (kind, label, id, rectangle, state, hover text, colour), so tests find them by label.
+// The widgets the panels draw with: a thin layer over ImGui, which records every widget of the
+// frame (kind, label, id, rectangle, state, hover text, colour) only where a recorder is given.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ struct ImFont;
 namespace kzm4::gui {
 
 class Frame;
+enum class WidgetKind : std::uint8_t;
+struct Widget;
 
 struct Colour {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -23,42 +25,7 @@ struct Colour {
 // rgb(220,150,60): warnings.
 inline constexpr Colour WARNING_COLOUR{220, 150, 60, 255};
 
-enum class WidgetKind : std::uint8_t {
-  Label,
-  Heading,
-  Button,
-  Selectable,
-  Checkbox,
-  Radio,
-  TextField,
-  Combo,
-  ComboEntry,
-  Header,
-  Separator,
-  Gap,
-  Region,  // the contents of a panel or of the scroll area, from their start to their end
-};
-
 enum class TextStyle : std::uint8_t { Plain, Heading, Strong, Dimmed, Coloured };
-
-struct Rect {
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  float width() const { return x1 - x0; }
-  float height() const { return y1 - y0; }
-};
-
-struct Widget {
-  WidgetKind kind = WidgetKind::Label;
-  std::string label;
-  std::uint32_t id = 0;
-  Rect rect;  // the box it takes in the layout, in points
-  bool enabled = true;
-  bool selected = false;  // checked, chosen, drawn highlighted
-  std::string hover;      // the hover text it shows, empty for none
-  Colour colour;          // of its text
-  TextStyle style = TextStyle::Plain;
-  std::string value;  // a text field's text, a combo's shown label
-};
 
 class Ui {
  public:
@@ -66,7 +33,10 @@ class Ui {
   void attach(Frame* frame) { frame_ = frame; }
   Frame& frame() { return *frame_; }
   void begin_frame();
-  const std::vector<Widget>& widgets() const { return widgets_; }
+  // Each widget drawn from now on is added to `widgets`, which every frame starts afresh; null
+  // records nothing. Only the headless frame records (the tests find widgets by label in it):
+  // the window draws without keeping anything.
+  void record_widgets_into(std::vector<Widget>* widgets) { recorded_ = widgets; }
 
   // Panels: top and bottom are as high as their contents (at least 20 points), the central
   // panel takes the rest; each draws a separator line towards the central panel.
@@ -125,11 +95,12 @@ class Ui {
 
  private:
   void place(float width);
-  Widget& record(WidgetKind kind, std::string_view label);
+  // The widget drawn last, as recorded; null when nothing is recorded.
+  Widget* record(WidgetKind kind, std::string_view label);
   void record_region(std::string_view id);
 
   Frame* frame_ = nullptr;
-  std::vector<Widget> widgets_;
+  std::vector<Widget>* recorded_ = nullptr;
   int row_depth_ = 0;  // inside horizontal()
   bool row_wrap_ = false;
   bool row_first_ = true;

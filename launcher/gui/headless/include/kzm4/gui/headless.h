@@ -10,6 +10,7 @@
 
 #include "kzm4/gui/frame.h"
 #include "kzm4/gui/ui.h"
+#include "kzm4/gui/widget.h"
 
 namespace kzm4::gui {
 
@@ -20,7 +21,7 @@ class Headless {
   Frame& frame() { return frame_; }
   // Runs `count` frames of `app`; the input injected before the first goes to the first.
   void step(App& app, int count = 1);
-  const std::vector<Widget>& widgets() const { return frame_.ui().widgets(); }
+  const std::vector<Widget>& widgets() const { return widgets_; }
   // The first widget of the last frame with that kind and label, or null.
   const Widget* find(WidgetKind kind, std::string_view label) const;
   std::vector<Widget> find_all(WidgetKind kind, std::string_view label) const;
@@ -44,6 +45,7 @@ class Headless {
   std::uint64_t draw_digest() const;
 
  private:
+  std::vector<Widget> widgets_;  // of the last frame, as the frame's Ui records them
   Frame frame_;
   Size points_;
   MouseButtons buttons_{};
