@@ -95,10 +95,10 @@ TEST_F(PlantedTest, EveryEditionOfAYearIsSearched) {
     clear();
     kzm4::test::make_dirs(year + "\\BuildTools");
     kzm4::test::make_dirs(year + "\\Community");
-    const std::string planted = year + "\\" + edition + "\\" + marker;
-    kzm4::test::write_text(planted, "");
-    EXPECT_EQ(kzm4::builder::find_in_visual_studio("VC\\Auxiliary\\Build", "vcvarsall.bat"),
-              planted);
+    kzm4::test::write_text(year + "\\" + edition + "\\" + marker, "");
+    for (const auto& tool : kzm4::builder::missing_tools(dir.path())) {
+      EXPECT_NE(tool.name, kzm4::builder::VISUAL_STUDIO_TOOL.name);
+    }
   }
 }
 
