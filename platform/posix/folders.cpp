@@ -17,38 +17,16 @@
 #include <vector>
 
 #include "../common/clearing_check.h"
+#include "../common/folders_common.h"
 #include "../common/mount_table.h"
+#include "../common/os_error.h"
 #include "../common/tree_removal.h"
-#include "platform/error.h"
+#include "current_folder.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 
 namespace platform {
 namespace {
-
-Error error_of(int code) { return Error{system_error_text(code)}; }
-
-std::vector<std::string_view> components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  while (!path.empty()) {
-    size_t slash = path.find('/');
-    std::string_view part = path.substr(0, slash);
-    if (!part.empty()) parts.push_back(part);
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
-  }
-  return parts;
-}
-
-std::string current_folder() {
-  std::string cwd(256, '\0');
-  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) return "/";
-    cwd.resize(cwd.size() * 2);
-  }
-  cwd.resize(std::strlen(cwd.c_str()));
-  return cwd;
-}
 
 class Dir {
  public:
@@ -103,16 +81,12 @@ Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
 Failure create_folders(std::string_view path) {
   std::string folder(path);
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (folder.empty() || is_directory(folder)) return std::nullopt;
-  if (auto parent = posix_path::parent(folder); parent && !parent->empty()) {
-    if (auto failed = create_folders(*parent)) return failed;
-  }
-  if (::mkdir(folder.c_str(), 0777) != 0) {
-    // The query below sets errno of its own.
+  return folders::create_folders(folder, posix_path::parent, [](const std::string& one) {
+    if (::mkdir(one.c_str(), 0777) == 0) return folders::Attempt{};
+    // errno now, before any other call sets its own.
     const int code = errno;
-    if (!(code == EEXIST && is_directory(folder))) return error_of(code);
-  }
-  return std::nullopt;
+    return folders::Attempt{error_of(code), code == EEXIST};
+  });
 }
 
 Failure rename_replacing(std::string_view from, std::string_view to) {
@@ -254,17 +228,17 @@ Failure remove_tree(std::string_view path) {
 
 std::string absolute_path(std::string_view path) {
   if (!path.empty() && path[0] == '/') return std::string(path);
-  return posix_path::join(current_folder(), path);
+  // Where the current folder cannot be read the path stays relative: any other folder in front
+  // would name another file.
+  auto cwd = posix::current_folder();
+  if (!cwd) return std::string(path);
+  return posix_path::join(*cwd, path);
 }
 
 bool path_is_within(std::string_view path, std::string_view folder) {
-  std::vector<std::string_view> inner = components(path);
-  std::vector<std::string_view> outer = components(folder);
-  if (inner.size() < outer.size()) return false;
-  for (size_t i = 0; i < outer.size(); ++i) {
-    if (inner[i] != outer[i]) return false;
-  }
-  return true;
+  return folders::path_is_within(
+      path, folder, [](char c) { return c == '/'; },
+      [](std::string_view a, std::string_view b) { return a == b; });
 }
 
 Result<bool> clearing_reaches(std::string_view folder, std::string_view path) {

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "../common/clearing_check.h"
+#include "../common/folders_common.h"
+#include "../common/os_error.h"
 #include "../common/tree_removal.h"
 #include "../common/utf16.h"
 #include "handles.h"
-#include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "utf16.h"
@@ -25,9 +26,6 @@ namespace {
 
 using win32::to_utf16;
 using win32::to_utf8;
-
-Error error_of(DWORD code) { return Error{system_error_text(static_cast<int>(code))}; }
-Error last_error() { return error_of(GetLastError()); }
 
 class Find {
  public:
@@ -65,21 +63,11 @@ Failure for_each_entry(std::string_view path, Each each) {
   return std::nullopt;
 }
 
-std::vector<std::wstring_view> components(std::wstring_view path) {
-  std::vector<std::wstring_view> parts;
-  while (!path.empty()) {
-    size_t slash = path.find_first_of(L"\\/");
-    std::wstring_view part = path.substr(0, slash);
-    if (!part.empty()) parts.push_back(part);
-    if (slash == std::wstring_view::npos) break;
-    path.remove_prefix(slash + 1);
-  }
-  return parts;
-}
-
-bool same_name(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+// Letter case ignored, as the file system does.
+bool same_name(std::string_view a, std::string_view b) {
+  std::wstring wide_a = to_utf16(a), wide_b = to_utf16(b);
+  return CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
+                              static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -104,17 +92,11 @@ Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
 }
 
 Failure create_folders(std::string_view path) {
-  std::string folder(path);
-  if (folder.empty() || is_directory(folder)) return std::nullopt;
-  if (auto parent = win_path::parent(folder); parent && !parent->empty()) {
-    if (auto failed = create_folders(*parent)) return failed;
-  }
-  if (!CreateDirectoryW(to_utf16(folder).c_str(), nullptr)) {
+  return folders::create_folders(std::string(path), win_path::parent, [](const std::string& one) {
+    if (CreateDirectoryW(to_utf16(one).c_str(), nullptr)) return folders::Attempt{};
     DWORD code = GetLastError();
-    if (code == ERROR_ALREADY_EXISTS && is_directory(folder)) return std::nullopt;
-    return error_of(code);
-  }
-  return std::nullopt;
+    return folders::Attempt{error_of(code), code == ERROR_ALREADY_EXISTS};
+  });
 }
 
 Failure rename_replacing(std::string_view from, std::string_view to) {
@@ -225,14 +207,8 @@ std::string absolute_path(std::string_view path) {
 }
 
 bool path_is_within(std::string_view path, std::string_view folder) {
-  std::wstring inner_text = to_utf16(path), outer_text = to_utf16(folder);
-  std::vector<std::wstring_view> inner = components(inner_text);
-  std::vector<std::wstring_view> outer = components(outer_text);
-  if (inner.size() < outer.size()) return false;
-  for (size_t i = 0; i < outer.size(); ++i) {
-    if (!same_name(inner[i], outer[i])) return false;
-  }
-  return true;
+  return folders::path_is_within(
+      path, folder, [](char c) { return c == '\\' || c == '/'; }, same_name);
 }
 
 namespace {

@@ -177,6 +177,22 @@ TEST_F(FoldersTest, AbsolutePathAfterALinkNamesTheSameFile) {
   EXPECT_EQ(read_text(absolute), "disc") << absolute;
 }
 
+// A relative path where the current folder is gone: no folder put in front would name the same
+// file, so the path stays as it is, and the check cannot place it.
+TEST_F(FoldersTest, WithoutACurrentFolderARelativePathStaysRelative) {
+  if (kzm4::test::on_windows()) GTEST_SKIP() << "Windows keeps the current folder in use";
+  kzm4::test::make_dirs(dir / "gone");
+  write_text(dir / "game/disc.iso", "in game");
+  fs::path old_cwd = fs::current_path();
+  fs::current_path(fs_path(dir / "gone"));
+  fs::remove(fs_path(dir / "gone"));
+  const std::string absolute = platform::absolute_path("tmp");
+  auto reaches = platform::clearing_reaches(dir / "game", "tmp");
+  fs::current_path(old_cwd);
+  EXPECT_EQ(absolute, "tmp");
+  EXPECT_FALSE(reaches.ok());
+}
+
 TEST(PathIsWithin, ComparesTextByComponents) {
   const std::string root = kzm4::test::on_windows() ? "C:\\" : "/";
   struct Case {
