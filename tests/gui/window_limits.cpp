@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_limits TITLE\n");
     return 2;
   }
+  // Sizes in the window's own pixels, not scaled for a program that knows of no scale.
+  SetProcessDPIAware();
   HWND window = FindWindowA(nullptr, argv[1]);
   if (window == nullptr) {
     std::fprintf(stderr, "window_limits: no window titled %s\n", argv[1]);
