@@ -4,8 +4,8 @@
 # and keys from xdotool, a close request as a user gives it, then launcher.json, the cvar file
 # and the game's arguments. Screenshots stay in OUT. At PERCENT other than 100 the display has
 # that scale (Xft.dpi), the window that many pixels per point, and the clicks land as scaled.
-# Usage: end_to_end.sh BIN OUT CLOSE_HELPER WINEPREFIX|- [PERCENT]  (a prefix for the Windows
-# programs)
+# Usage: end_to_end.sh BIN OUT CLOSE_HELPER WINEPREFIX|- [PERCENT]
+# (WINEPREFIX: a prefix for the Windows programs; PERCENT: 100 when not given)
 # Under wine ($KZM4_WINE) the run has a prefix and a wine server of its own: a prefix whose
 # first start had no display keeps drawing nowhere, and the other Windows tests share one that
 # starts without a display.
@@ -107,7 +107,8 @@ fi
 
 # Left alone, the window sleeps until an event comes; a loop that polls takes a whole core. The
 # count starts once the window has gone quiet (one that never does is counted all the same), and
-# runs long enough that a stray redraw weighs little. The scale changes nothing here: once.
+# runs long enough that a stray redraw weighs little. The scale has no part in it: the run at
+# 100% alone measures it.
 if [ "$percent" = 100 ]; then
   wait_quiet "$launcher" || echo "the window did not go quiet"
   idle_seconds=6
@@ -119,8 +120,9 @@ if [ "$percent" = 100 ]; then
 fi
 
 shot() { import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$out/$1.png"; }
-# The file picker: zenity's, or the one of wine's shell.
-picker_title='^zenity$'
+# The file picker: zenity's (titled by the program's name when it is given no title), or the one
+# of wine's shell.
+picker_title='^(zenity|Select a File)$'
 [ "$prefix" = - ] || picker_title='^Open$'
 
 # The middle of a widget, from the same layout drawn headlessly for the same folder.
