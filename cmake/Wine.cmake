@@ -9,6 +9,11 @@ find_program(KZM4_WINE NAMES wine64 HINTS /usr/lib/wine DOC "wine loader for the
 find_program(KZM4_WINESERVER NAMES wineserver HINTS /usr/lib/wine
              DOC "wineserver of the wine loader" REQUIRED)
 set(KZM4_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# A new prefix has no font for CJK or emoji: the session copies these into its Fonts folder, as
+# a Windows system has its own there.
+set(KZM4_WINE_FONTS /usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+    /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
+    CACHE STRING "font files the Windows tests' prefix gets")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${KZM4_WINEPREFIX} WINEDEBUG=-all ${KZM4_WINE})
 
@@ -21,9 +26,12 @@ set(KZM4_WINE_TEST_ENVIRONMENT WINEPREFIX=${KZM4_WINEPREFIX} WINEDEBUG=-all KZM4
 
 # The session script's command for an action (start or stop).
 function(kzm4_wine_session_command out action)
+  # One argument, whatever the command goes through: the paths apart by ':', as in PATH.
+  list(JOIN KZM4_WINE_FONTS ":" fonts)
   set(${out}
       ${CMAKE_COMMAND} -DACTION=${action} -DWINE=${KZM4_WINE} -DWINESERVER=${KZM4_WINESERVER}
-      -DWINEPREFIX=${KZM4_WINEPREFIX} -P ${KZM4_WINE_SESSION_SCRIPT} PARENT_SCOPE)
+      -DWINEPREFIX=${KZM4_WINEPREFIX} -DFONTS=${fonts} -P ${KZM4_WINE_SESSION_SCRIPT}
+      PARENT_SCOPE)
 endfunction()
 set(KZM4_WINE_SESSION_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/wine_session.cmake)
 

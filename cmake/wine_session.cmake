@@ -1,13 +1,14 @@
 # Starts or ends the persistent wineserver of the Windows tests' prefix (run with cmake -P).
 #
 #   cmake -DACTION=start|stop -DWINE=<wine64> -DWINESERVER=<wineserver> -DWINEPREFIX=<folder>
-#         -P wine_session.cmake
+#         [-DFONTS=<font files, apart by :>] -P wine_session.cmake
 #
 # start keeps a server that this script started and that still runs; otherwise it ends any
 # server of the prefix (a server started by a plain wine start exits with its last client, and
 # while it runs `wineserver -p` cannot take the prefix), starts a persistent one, and makes the
 # first wine start with every stream on /dev/null: that start launches wine's own services,
-# which would otherwise inherit a test's pipes and hold them open.
+# which would otherwise inherit a test's pipes and hold them open. The prefix then gets the
+# font files in FONTS (its Fonts folder is where a Windows program looks for them).
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var ACTION WINE WINESERVER WINEPREFIX)
@@ -54,6 +55,14 @@ function(warm_up)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "wine cannot start a program in ${WINEPREFIX}: ${rc}")
   endif()
+  # The first start has made the prefix and its Windows folder.
+  string(REPLACE ":" ";" fonts "${FONTS}")
+  foreach(font IN LISTS fonts)
+    if(NOT EXISTS "${font}")
+      message(FATAL_ERROR "no font file ${font} for ${WINEPREFIX}")
+    endif()
+    file(COPY "${font}" DESTINATION "${WINEPREFIX}/drive_c/windows/Fonts")
+  endforeach()
 endfunction()
 
 file(MAKE_DIRECTORY "${WINEPREFIX}")

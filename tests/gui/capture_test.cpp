@@ -117,8 +117,12 @@ TEST_F(CaptureTest, RepeatsAndReleasesAreNoPresses) {
   h.key(*key_event_for(GLFW_KEY_W, false, false));
   frames();
   EXPECT_TRUE(app->capturing);
-  tap(GLFW_KEY_E);
+  // A release ahead of a press in the same frame: the press still binds.
+  h.key(*key_event_for(GLFW_KEY_Q, false, false));
+  h.key(*key_event_for(GLFW_KEY_E, true, false));
+  frames();
   EXPECT_EQ(game("bind_kzm4_debug"), "E");
+  EXPECT_FALSE(app->capturing);
 }
 
 TEST_F(CaptureTest, OnlyTheFirstOfTwoPressesInOneFrameCounts) {

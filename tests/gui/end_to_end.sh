@@ -2,13 +2,15 @@
 # End-to-end run of the windowed launcher in an Xvfb of its own: the real program in a fresh
 # release folder whose path holds é, Cyrillic, CJK and an emoji, with the stand-in game; clicks
 # and keys from xdotool, a close request as a user gives it, then launcher.json, the cvar file
-# and the game's arguments. Screenshots stay in OUT.
-# Usage: end_to_end.sh BIN OUT CLOSE_HELPER WINEPREFIX|-  (a prefix for the Windows programs)
+# and the game's arguments. Screenshots stay in OUT. At PERCENT other than 100 the display has
+# that scale (Xft.dpi), the window that many pixels per point, and the clicks land as scaled.
+# Usage: end_to_end.sh BIN OUT CLOSE_HELPER WINEPREFIX|- [PERCENT]
+# (WINEPREFIX: a prefix for the Windows programs; PERCENT: 100 when not given)
 # Under wine ($KZM4_WINE) the run has a prefix and a wine server of its own: a prefix whose
 # first start had no display keeps drawing nowhere, and the other Windows tests share one that
 # starts without a display.
 set -euo pipefail
-bin=$1 out=$2 close_helper=$3 prefix=$4
+bin=$1 out=$2 close_helper=$3 prefix=$4 percent=${5:-100}
 emulator=() suffix=""
 [ "$prefix" = - ] || emulator=("${KZM4_WINE:-/usr/lib/wine/wine64}") suffix=.exe
 wineserver="$(dirname "${emulator[0]:-/usr/lib/wine/wine64}")/wineserver"
@@ -19,6 +21,8 @@ fail() {
   exit 1
 }
 run() { "${emulator[@]}" "$@"; }
+# Points to the display's pixels, rounded.
+px() { awk -v v="$1" -v p="$percent" 'BEGIN { printf "%d", v * p / 100 + 0.5 }'; }
 
 mkdir -p "$out"
 rm -f "$out"/*.png
@@ -39,12 +43,17 @@ cp "$bin/fake_game$suffix" "$release/kzm4retail.exe"
 cp "$bin/fake_game$suffix" "$release/dev/kzm4retail.exe"
 head -c 4096 /dev/zero >"$release/game/default.xex"
 
-# A display of our own: Xvfb picks a free number and tells it.
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a free number and tells it. It keeps the root window's
+# properties (the scale) when its last client goes.
+Xvfb -displayfd 9 -noreset -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
+# The desktop's scale, as a desktop session sets it for its programs.
+if [ "$percent" != 100 ]; then
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$((96 * percent / 100))"
+fi
 
 if [ "$prefix" != - ]; then
   export WINEPREFIX="$prefix" WINEDEBUG=-all
@@ -55,6 +64,9 @@ if [ "$prefix" != - ]; then
   mkdir -p "$prefix/drive_c/windows/Fonts"
   cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$prefix/drive_c/windows/Fonts/"
   cp /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf "$prefix/drive_c/windows/Fonts/"
+  # Wine takes the desktop's scale from its own settings, not from the display.
+  run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * percent / 100)) \
+    /f </dev/null >/dev/null 2>&1 || fail "the prefix's scale could not be set"
 else
   # Without a display the window cannot open: the frame's error and exit code 1.
   rc=0
@@ -87,7 +99,7 @@ done
 [ -n "$wid" ] || fail "no window: $(cat "$work/stderr")"
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" = 640 ] && [ "$HEIGHT" = 600 ] || fail "window is ${WIDTH}x$HEIGHT"
+[ "$WIDTH" = "$(px 640)" ] && [ "$HEIGHT" = "$(px 600)" ] || fail "window is ${WIDTH}x$HEIGHT"
 launcher=$app
 if [ "$prefix" != - ]; then
   launcher=$(prefix_pid KZM4Launcher.ex "$prefix") || fail "no launcher process in $prefix"
@@ -95,22 +107,30 @@ fi
 
 # Left alone, the window sleeps until an event comes; a loop that polls takes a whole core. The
 # count starts once the window has gone quiet (one that never does is counted all the same), and
-# runs long enough that a stray redraw weighs little.
-wait_quiet "$launcher" || echo "the window did not go quiet"
-idle_seconds=6
-before=$(cpu_ticks "$launcher")
-sleep "$idle_seconds"
-idle=$(cpu_share $(($(cpu_ticks "$launcher") - before)) "$idle_seconds")
-awk -v p="$idle" 'BEGIN { exit !(p < 10) }' || fail "the idle window uses $idle% of a core"
-echo "idle window: $idle% of one core"
+# runs long enough that a stray redraw weighs little. The scale has no part in it: the run at
+# 100% alone measures it.
+if [ "$percent" = 100 ]; then
+  wait_quiet "$launcher" || echo "the window did not go quiet"
+  idle_seconds=6
+  before=$(cpu_ticks "$launcher")
+  sleep "$idle_seconds"
+  idle=$(cpu_share $(($(cpu_ticks "$launcher") - before)) "$idle_seconds")
+  awk -v p="$idle" 'BEGIN { exit !(p < 10) }' || fail "the idle window uses $idle% of a core"
+  echo "idle window: $idle% of one core"
+fi
 
 shot() { import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$out/$1.png"; }
+# The file picker: zenity's (titled by the program's name when it is given no title), or the one
+# of wine's shell.
+picker_title='^(zenity|Select a File)$'
+[ "$prefix" = - ] || picker_title='^Open$'
+
 # The middle of a widget, from the same layout drawn headlessly for the same folder.
 click() {
   local tab=$1 status=$2 kind=$3 label=$4 x y
   read -r x y < <(run "$release/gui_probe$suffix" "$tab" "$status" "$kind" "$label" | tr -d '\r')
   [ -n "$x" ] || fail "no $kind $label"
-  xdotool mousemove --window "$wid" "$x" "$y"
+  xdotool mousemove --window "$wid" "$(px "$x")" "$(px "$y")"
   sleep 0.3
   xdotool mousedown 1
   sleep 0.1
@@ -125,14 +145,55 @@ key() {
   sleep 0.5
 }
 
+# Whether two screenshots show the same pixels.
+same() { [ "$(compare -metric AE "$out/$1.png" "$out/$2.png" null: 2>&1)" = 0 ]; }
+
 shot start
+# After a click the window draws until what the click began has settled, with the pointer
+# held still: the list of a combo box shows whole, and frames that a nudge of the pointer
+# brings draw nothing new.
+click Display "" combo monitor
+shot combo-open
+same start combo-open && fail "the combo box did not open (screenshots start, combo-open)"
+xdotool mousemove_relative 1 0
+sleep 0.3
+xdotool mousemove_relative -- -1 0
+sleep 0.5
+shot combo-nudged
+same combo-open combo-nudged ||
+  fail "the window had not settled after the click (screenshots combo-open, combo-nudged)"
+click Display "" heading "Kazmora 4"
 click Display "" selectable Graphics
 click Graphics "" selectable Quality
 status="Quality preset applied."
 click Graphics "$status" selectable Debug
 click Debug "$status" button F5
-key k
+# The capture goes on while the Paths tab shows and its picker is open; a key given to the
+# window meanwhile, frozen behind the picker, binds nothing once it wakes. (Wine hands every key
+# to the picker, which holds the focus while it is open.)
 click Debug "$status" selectable Paths
+click Paths "$status" button Browse...
+picker=""
+for _ in $(seq 60); do
+  picker=$(xdotool search --onlyvisible --name "$picker_title" 2>/dev/null | head -n 1) || true
+  [ -n "$picker" ] && break
+  sleep 0.25
+done
+[ -n "$picker" ] || fail "no picker window"
+sleep 0.5
+key j
+shot picker
+xdotool windowfocus --sync "$picker" 2>/dev/null || true
+xdotool key Escape
+closed=""
+for _ in $(seq 40); do
+  xdotool search --onlyvisible --name "$picker_title" >/dev/null 2>&1 || closed=yes
+  [ -n "$closed" ] && break
+  sleep 0.25
+done
+[ -n "$closed" ] || fail "the picker did not close on Escape"
+sleep 1
+key k
 sleep 1
 shot paths
 click Paths "$status" button Launch
@@ -157,6 +218,16 @@ if [ "$prefix" = - ]; then
   [ -z "$zombies" ] || fail "finished games left as zombies: $zombies"
 fi
 
+# The smallest window the launcher allows, 520 x 420 points: in the X window's size hints, or
+# where wine keeps it to itself, in a resize through the Win32 API.
+if [ "$prefix" = - ]; then
+  smallest=$(xprop -id "$wid" WM_NORMAL_HINTS |
+    sed -n 's/.*program specified minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
+else
+  smallest=$(run "$bin/window_limits.exe" "KZM4 launcher" | tr -d '\r')
+fi
+[ "$smallest" = "$(px 520) $(px 420)" ] || fail "the smallest window is '$smallest' pixels"
+
 "$close_helper" "$wid"
 rc=0
 for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
@@ -166,7 +237,7 @@ app=""
 
 json="$release/launcher.json"
 grep -q '"resolution_scale": "3"' "$json" || fail "Quality preset not saved: $(cat "$json")"
-grep -q '"bind_kzm4_debug": "K"' "$json" || fail "key binding not saved"
+grep -q '"bind_kzm4_debug": "K"' "$json" || fail "key binding not saved: $(grep bind_kzm4_debug "$json")"
 grep -q '^resolution_scale = 3$' "$release/kzm4retail.toml" || fail "cvar file: $(cat "$release/kzm4retail.toml")"
 record=$(cat "$release/fake_game_record.json")
 grep -q -- '--game_data_root' <<<"$record" || fail "game arguments: $record"

@@ -103,15 +103,19 @@ TEST_F(FooterTest, StatusLineAndItsGapAppearOnlyWithAStatus) {
 TEST_F(FooterTest, ResetRestoresEveryDefaultWithoutSaving) {
   write_text(dir / "launcher.json", config_to_json(Config{}));
   start();
-  app->config.game["bind_kzm4_debug"] = "Q";
-  app->config.game["fullscreen"] = "false";
+  // Every setting away from its default, the first and the last of them too.
+  const std::vector<Setting> settings = all_settings();
+  ASSERT_EQ(settings.size(), 34u);
+  for (const Setting& s : settings) {
+    app->config.game[std::string(s.key)] = "changed " + std::string(s.default_value);
+  }
   app->config.game["not_a_setting"] = "kept";
   app->config.use_dev = true;
   app->config.dev_exe = "dev.exe";
   frames();
   click(WidgetKind::Button, "Reset to defaults");
   EXPECT_EQ(app->status, "Defaults restored (not saved yet).");
-  for (const Setting& s : all_settings()) EXPECT_EQ(game(std::string(s.key)), s.default_value);
+  for (const Setting& s : settings) EXPECT_EQ(game(std::string(s.key)), s.default_value) << s.key;
   EXPECT_EQ(game("not_a_setting"), "kept");
   EXPECT_TRUE(app->config.use_dev);
   EXPECT_TRUE(find(WidgetKind::Checkbox, "fullscreen")->selected);

@@ -2,6 +2,7 @@
 // and frames that draw nothing new when nothing happened.
 #include <imgui.h>
 
+#include <map>
 #include <set>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -16,7 +17,7 @@
 namespace kzm4::gui::test {
 namespace {
 
-// Whether any font file of the system draws `c`; a fresh wine prefix has none for CJK.
+// Whether any font file of the system draws `c`.
 bool system_draws(char32_t c) {
   for (const platform::FontFile& file : platform::system_fonts_for({c})) {
     auto bytes = platform::read_file(file.path);
@@ -72,6 +73,99 @@ TEST(KeyTable, NamesEveryKeyAndBindsOnlyTheKnownOnes) {
   for (int modifier :
        {GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_CONTROL, GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_SUPER}) {
     EXPECT_FALSE(key_event_for(modifier, true, false));
+  }
+}
+
+TEST(KeyTable, EveryKeyCodeHasItsOwnName) {
+  // Written out apart from the frame's table, so that two names swapped there show here.
+  const std::map<int, std::string> named = {
+      {GLFW_KEY_SPACE, "Space"},
+      {GLFW_KEY_APOSTROPHE, "Quote"},
+      {GLFW_KEY_COMMA, "Comma"},
+      {GLFW_KEY_MINUS, "Minus"},
+      {GLFW_KEY_PERIOD, "Period"},
+      {GLFW_KEY_SLASH, "Slash"},
+      {GLFW_KEY_0, "0"},
+      {GLFW_KEY_1, "1"},
+      {GLFW_KEY_2, "2"},
+      {GLFW_KEY_3, "3"},
+      {GLFW_KEY_4, "4"},
+      {GLFW_KEY_5, "5"},
+      {GLFW_KEY_6, "6"},
+      {GLFW_KEY_7, "7"},
+      {GLFW_KEY_8, "8"},
+      {GLFW_KEY_9, "9"},
+      {GLFW_KEY_SEMICOLON, "Semicolon"},
+      {GLFW_KEY_EQUAL, "Equals"},
+      {GLFW_KEY_LEFT_BRACKET, "LBracket"},
+      {GLFW_KEY_BACKSLASH, "Backslash"},
+      {GLFW_KEY_RIGHT_BRACKET, "RBracket"},
+      {GLFW_KEY_GRAVE_ACCENT, "Backtick"},
+      {GLFW_KEY_WORLD_1, "World1"},
+      {GLFW_KEY_WORLD_2, "World2"},
+      {GLFW_KEY_ESCAPE, "Escape"},
+      {GLFW_KEY_ENTER, "Return"},
+      {GLFW_KEY_TAB, "Tab"},
+      {GLFW_KEY_BACKSPACE, "Backspace"},
+      {GLFW_KEY_INSERT, "Insert"},
+      {GLFW_KEY_DELETE, "Delete"},
+      {GLFW_KEY_RIGHT, "Right"},
+      {GLFW_KEY_LEFT, "Left"},
+      {GLFW_KEY_DOWN, "Down"},
+      {GLFW_KEY_UP, "Up"},
+      {GLFW_KEY_PAGE_UP, "PageUp"},
+      {GLFW_KEY_PAGE_DOWN, "PageDown"},
+      {GLFW_KEY_HOME, "Home"},
+      {GLFW_KEY_END, "End"},
+      {GLFW_KEY_CAPS_LOCK, "CapsLock"},
+      {GLFW_KEY_SCROLL_LOCK, "ScrollLock"},
+      {GLFW_KEY_NUM_LOCK, "NumLock"},
+      {GLFW_KEY_PRINT_SCREEN, "PrintScreen"},
+      {GLFW_KEY_PAUSE, "Pause"},
+      {GLFW_KEY_KP_0, "Numpad0"},
+      {GLFW_KEY_KP_1, "Numpad1"},
+      {GLFW_KEY_KP_2, "Numpad2"},
+      {GLFW_KEY_KP_3, "Numpad3"},
+      {GLFW_KEY_KP_4, "Numpad4"},
+      {GLFW_KEY_KP_5, "Numpad5"},
+      {GLFW_KEY_KP_6, "Numpad6"},
+      {GLFW_KEY_KP_7, "Numpad7"},
+      {GLFW_KEY_KP_8, "Numpad8"},
+      {GLFW_KEY_KP_9, "Numpad9"},
+      {GLFW_KEY_KP_DECIMAL, "NumpadDecimal"},
+      {GLFW_KEY_KP_DIVIDE, "NumpadSlash"},
+      {GLFW_KEY_KP_MULTIPLY, "NumpadStar"},
+      {GLFW_KEY_KP_SUBTRACT, "NumpadMinus"},
+      {GLFW_KEY_KP_ADD, "NumpadPlus"},
+      {GLFW_KEY_KP_ENTER, "Return"},
+      {GLFW_KEY_KP_EQUAL, "NumpadEquals"},
+      {GLFW_KEY_MENU, "Menu"},
+      {GLFW_KEY_UNKNOWN, "Unknown"},
+  };
+  const std::set<int> modifiers = {
+      GLFW_KEY_LEFT_SHIFT,  GLFW_KEY_LEFT_CONTROL,  GLFW_KEY_LEFT_ALT,  GLFW_KEY_LEFT_SUPER,
+      GLFW_KEY_RIGHT_SHIFT, GLFW_KEY_RIGHT_CONTROL, GLFW_KEY_RIGHT_ALT, GLFW_KEY_RIGHT_SUPER,
+  };
+  for (int code = GLFW_KEY_UNKNOWN; code <= GLFW_KEY_LAST; ++code) {
+    SCOPED_TRACE(code);
+    auto event = key_event_for(code, true, false);
+    if (modifiers.contains(code)) {
+      EXPECT_FALSE(event);
+      continue;
+    }
+    ASSERT_TRUE(event);
+    std::string expected = "Key" + std::to_string(code);
+    if (code >= GLFW_KEY_A && code <= GLFW_KEY_Z) {
+      expected = std::string(1, static_cast<char>('A' + code - GLFW_KEY_A));
+    } else if (code >= GLFW_KEY_F1 && code <= GLFW_KEY_F25) {
+      expected = "F" + std::to_string(code - GLFW_KEY_F1 + 1);
+    } else if (auto it = named.find(code); it != named.end()) {
+      expected = it->second;
+    }
+    EXPECT_EQ(event->name, expected);
+    EXPECT_EQ(event->key, code == GLFW_KEY_ESCAPE  ? Key::Escape
+                          : code == GLFW_KEY_EQUAL ? Key::Equals
+                                                   : Key::Other);
   }
 }
 
@@ -183,7 +277,9 @@ TEST(Frame, GlyphsTheFontsLackComeFromTheSystem) {
   // DejaVu draws the Latin and Cyrillic letters itself.
   EXPECT_NE(font->FindGlyphNoFallback(U'é'), nullptr);
   EXPECT_NE(font->FindGlyphNoFallback(U'Ж'), nullptr);
-  if (!system_draws(U'游')) GTEST_SKIP() << "no system font for CJK";
+  // Every run has a CJK font: the system's, or under wine the one the test session puts into
+  // the prefix.
+  ASSERT_TRUE(system_draws(U'游')) << "no system font for CJK";
   EXPECT_NE(font->FindGlyphNoFallback(U'游'), nullptr);
   EXPECT_NE(font->FindGlyphNoFallback(U'戏'), nullptr);
   // Only the glyphs asked for: the atlas holds no whole CJK table.

@@ -28,6 +28,8 @@ int program_main(std::vector<std::string> argv) {
   const WidgetKind kind = args[2] == "button"       ? WidgetKind::Button
                           : args[2] == "selectable" ? WidgetKind::Selectable
                           : args[2] == "field"      ? WidgetKind::TextField
+                          : args[2] == "combo"      ? WidgetKind::Combo
+                          : args[2] == "heading"    ? WidgetKind::Heading
                                                     : WidgetKind::Label;
   h.step(app, 4);
   const Widget* w = h.find(kind, args[3]);

@@ -51,7 +51,11 @@ TEST_F(RowsTest, ComboShowsTheFirstChoiceForAnUnknownTextAndKeepsItUntilAClick) 
   const struct {
     const char* entry;
     const char* stored;
-  } picks[] = {{"Monitor 1", "1"}, {"Default", "0"}, {"Default", "0"}};
+  } picks[] = {// The entry shown for the unknown text stores its own value when clicked.
+               {"Default", "0"},
+               {"Monitor 1", "1"},
+               {"Default", "0"},
+               {"Default", "0"}};
   for (const auto& pick : picks) {
     SCOPED_TRACE(pick.entry);
     click(WidgetKind::Combo, "monitor");
@@ -61,6 +65,9 @@ TEST_F(RowsTest, ComboShowsTheFirstChoiceForAnUnknownTextAndKeepsItUntilAClick) 
     EXPECT_EQ(find(WidgetKind::Combo, "monitor")->value, pick.entry);
   }
   EXPECT_EQ(game("aspect_ratio"), "1.777778");
+  click(WidgetKind::Combo, "aspect_ratio");
+  click(WidgetKind::ComboEntry, "Auto (match the window)");
+  EXPECT_EQ(game("aspect_ratio"), "-1");
 }
 
 TEST(ComboLists, EveryComboListsAllTheChoicesOfItsSetting) {
@@ -191,6 +198,14 @@ TEST_F(KeyRowsTest, ResetIsEnabledOnlyForAChangedBinding) {
   EXPECT_EQ(resets[1].hover, "Reset to F6");
   click(WidgetKind::Button, "\u21BA", 1);
   EXPECT_EQ(game("bind_kzm4_mark"), "F6");
+  // Key names are compared byte for byte: another case is another value.
+  app->config.game["bind_kzm4_debug"] = "f5";
+  frames();
+  resets = buttons("\u21BA");
+  EXPECT_TRUE(resets[0].enabled);
+  EXPECT_EQ(resets[0].hover, "Reset to F5");
+  click(WidgetKind::Button, "\u21BA", 0);
+  EXPECT_EQ(game("bind_kzm4_debug"), "F5");
   // A disabled reset does nothing when clicked.
   app->config.game.erase("bind_kzm4_debug");
   frames();

@@ -310,5 +310,29 @@ TEST_F(PickerTest, InputGivenWhileThePickerIsOpenIsDropped) {
   EXPECT_EQ(game("fullscreen"), "true");
 }
 
+TEST_F(PickerTest, AKeyQueuedWhileThePickerIsOpenDoesNotEndACapture) {
+  app->config.dev_exe = "dev.exe";
+  show(Tab::Debug);
+  click(WidgetKind::Button, "F5");
+  ASSERT_EQ(app->capturing, std::optional<std::string_view>("bind_kzm4_debug"));
+  show(Tab::Paths);
+  // The window system holds the key pressed at the frozen window until its events are read.
+  std::vector<KeyEvent> queued;
+  meanwhile = [&] { queued.push_back(*key_event_for(GLFW_KEY_J, true, false)); };
+  h.frame().drop_pending_input = [&] {
+    for (const KeyEvent& event : queued) h.key(event, U'j');
+    queued.clear();
+  };
+  click(WidgetKind::Button, "Browse...", 0);
+  // Whatever was not read then, the window's next frame gets.
+  for (const KeyEvent& event : queued) h.key(event, U'j');
+  frames(3);
+  EXPECT_EQ(game("bind_kzm4_debug"), "F5");
+  EXPECT_EQ(app->capturing, std::optional<std::string_view>("bind_kzm4_debug"));
+  // A key pressed once the window is awake binds.
+  tap(GLFW_KEY_K);
+  EXPECT_EQ(game("bind_kzm4_debug"), "K");
+}
+
 }  // namespace
 }  // namespace kzm4::gui::test
