@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,117 +12,23 @@
 #include <thread>
 #include <vector>
 
+#include "extract_fixture.h"
 #include "extract_internal.h"
 #include "fake_tools.h"
 #include "platform/env.h"
-#include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "test_support.h"
 
 namespace {
 
+using namespace kzm4::test::extract;
 namespace fs = std::filesystem;
 using kzm4::builder::extract_iso;
 using kzm4::builder::USA_REV1_XEX_SIZE;
 using kzm4::test::fs_path;
-using kzm4::test::TempDir;
-
-const std::string XEX = std::to_string(USA_REV1_XEX_SIZE);
-
-const std::string INSIDE_GAME =
-    " is inside game\\, which is cleared before extracting; move it elsewhere first.";
-
-// The refusal where the check cannot tell; the system's text stands between the two parts.
-const std::string CANNOT_TELL = " lies inside game\\, which is cleared before extracting: ";
-const std::string NOTHING_DELETED =
-    ". Nothing was deleted; move the image to a shorter path outside the release folder, or "
-    "delete game\\ yourself.";
-
-// Whether `text` is the cannot-tell refusal for `image` with a system error text inside.
-testing::AssertionResult cannot_tell(const std::string& text, const std::string& image) {
-  const std::string head = "cannot tell whether " + image + CANNOT_TELL;
-  if (!text.starts_with(head) || !text.ends_with(NOTHING_DELETED)) {
-    return testing::AssertionFailure() << text;
-  }
-  std::string inner = text.substr(head.size(), text.size() - head.size() - NOTHING_DELETED.size());
-  if (!kzm4::test::is_system_error_text(inner)) {
-    return testing::AssertionFailure() << "not the system's text: " << inner;
-  }
-  return testing::AssertionSuccess();
-}
-
 using kzm4::test::make_link;
-
-// A sparse file of that size, parents created.
-void make_file(const std::string& path, std::uintmax_t size) {
-  kzm4::test::write_text(path, "");
-  fs::resize_file(fs_path(path), size);
-}
-
-class ExtractTest : public ::testing::Test {
- protected:
-  std::string game_path(std::string_view rel) const {
-    return platform::path_join(platform::path_join(program, "game"), rel);
-  }
-  platform::Result<std::string> extract(std::string_view image) {
-    return extract_iso(image, program, sink);
-  }
-  // extract-xiso.exe that plays `script` in the program folder.
-  std::string install_extractor(std::string_view script) {
-    std::string tool = kzm4::test::install_fake_tool(program, "extract-xiso.exe");
-    kzm4::test::write_tool_script(tool, "-x", script);
-    return tool;
-  }
-  std::string image() {
-    std::string path = dir / "dump/image.iso";
-    make_file(path, 20000000);
-    return path;
-  }
-
-  TempDir dir{"kzm4-extract"};
-  std::string program = dir / "release";
-  kzm4::test::RecordingSink sink;
-};
-
-// Folders nested deeper than a path may be long, made one level at a time from inside: no call
-// with a full path reaches the bottom, root's included. Removed the same way.
-class DeepFolders {
- public:
-  explicit DeepFolders(const std::string& top) : top_(fs_path(top)) {
-    fs::path old_cwd = fs::current_path();
-    fs::current_path(top_);
-    for (int i = 0; i < LEVELS; ++i) {
-      fs::create_directory(NAME);
-      fs::current_path(NAME);
-    }
-    fs::current_path(old_cwd);
-  }
-  ~DeepFolders() {
-    std::error_code ec;
-    fs::path old_cwd = fs::current_path();
-    fs::current_path(top_, ec);
-    int depth = 0;
-    while (!ec && depth < LEVELS) {
-      fs::current_path(NAME, ec);
-      if (!ec) ++depth;
-    }
-    for (; depth > 0; --depth) {
-      fs::current_path("..", ec);
-      fs::remove_all(NAME, ec);
-    }
-    fs::current_path(old_cwd, ec);
-  }
-  DeepFolders(const DeepFolders&) = delete;
-  DeepFolders& operator=(const DeepFolders&) = delete;
-
-  static const std::string& name() { return NAME; }
-
- private:
-  static constexpr int LEVELS = 24;  // of 200 characters: beyond the 4096 of PATH_MAX
-  inline static const std::string NAME = std::string(200, 'd');
-  fs::path top_;
-};
+using kzm4::test::TempDir;
 
 TEST_F(ExtractTest, CompleteGameFolderIsReused) {
   struct Case {
@@ -273,52 +178,6 @@ TEST_F(ExtractTest, ImageThroughAGameThatIsALinkIsRefused) {
   EXPECT_EQ(kzm4::test::read_text(dir / "elsewhere/game/disc.iso"), "player's own");
 }
 
-// A second name for a folder in game\ that no link shows (a bind mount), and a mount in
-// game\: clearing refuses the first and never crosses the second.
-TEST_F(ExtractTest, ClearingAndMounts) {
-  kzm4::test::BindMounts mounts;
-  if (mounts.unavailable()) GTEST_SKIP() << *mounts.unavailable();
-  kzm4::test::write_text(game_path("sub/disc.iso"), "player's own");
-  kzm4::test::make_dirs(dir / "t/mnt");
-  ASSERT_TRUE(mounts.bind(game_path("sub"), dir / "t/mnt"));
-  const std::string through_mount = dir / "t/mnt/disc.iso";
-  auto refused = extract(through_mount);
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().text, through_mount + INSIDE_GAME);
-  EXPECT_EQ(kzm4::test::read_text(game_path("sub/disc.iso")), "player's own");
-
-  program = dir / "release-2";
-  kzm4::test::write_text(dir / "outside/disc.iso", "player's own");
-  kzm4::test::write_text(dir / "outside/keep/k1.txt", "keep");
-  kzm4::test::make_dirs(game_path("mnt"));
-  ASSERT_TRUE(mounts.bind(dir / "outside", game_path("mnt")));
-  auto stopped = extract(dir / "outside/disc.iso");
-  ASSERT_FALSE(stopped.ok());
-  EXPECT_EQ(stopped.error().text, "cannot clear game\\: " + game_path("mnt") +
-                                      " is a mount point: nothing below it was removed; unmount "
-                                      "it and try again");
-  EXPECT_EQ(kzm4::test::read_text(dir / "outside/disc.iso"), "player's own");
-  EXPECT_EQ(kzm4::test::read_text(dir / "outside/keep/k1.txt"), "keep");
-}
-
-// A path longer than the system takes: the image is found relative to a deep current folder,
-// but its full path names nothing the check can look at.
-TEST_F(ExtractTest, AnImageTheCheckCannotPlaceIsRefused) {
-  if (kzm4::test::on_windows()) GTEST_SKIP() << "the full path of any file opens on Windows";
-  kzm4::test::write_text(game_path("old.txt"), "old");
-  DeepFolders deep(dir.path());
-  fs::path old_cwd = fs::current_path();
-  fs::current_path(fs_path(dir.path()));
-  while (fs::is_directory(DeepFolders::name())) fs::current_path(DeepFolders::name());
-  kzm4::test::write_text("disc.iso", "player's own");
-  auto result = extract("disc.iso");
-  EXPECT_EQ(kzm4::test::read_text("disc.iso"), "player's own");
-  fs::current_path(old_cwd);
-  ASSERT_FALSE(result.ok());
-  EXPECT_TRUE(cannot_tell(result.error().text, "disc.iso"));
-  EXPECT_EQ(kzm4::test::read_text(game_path("old.txt")), "old");
-}
-
 // Under wine, with a release folder deeper than MAX_PATH, a link from a short folder into the
 // game folder has no final path and shows no target: the check cannot tell, says so, and deletes
 // nothing.
@@ -429,18 +288,6 @@ TEST_F(ExtractTest, ClearingNeverFollowsLinks) {
     ASSERT_FALSE(result.ok());
     EXPECT_TRUE(result.error().text.starts_with("cannot clear game\\: ")) << result.error().text;
   }
-}
-
-// game\ a link that leads nowhere: it cannot be made, and the error is that of the making.
-TEST_F(ExtractTest, AGameFolderThatCannotBeMadeGivesTheSystemErrorText) {
-  if (kzm4::test::on_windows()) GTEST_SKIP() << "wine shows no link that leads nowhere";
-  std::string xex = dir / "dump/default.xex";
-  make_file(xex, USA_REV1_XEX_SIZE);
-  kzm4::test::make_dirs(program);
-  ASSERT_TRUE(make_link(dir / "nowhere", platform::path_join(program, "game")));
-  auto result = extract(xex);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().text, platform::system_error_text(EEXIST));
 }
 
 // game\ that cannot be deleted, also by root. On Windows a file in it is held open without

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "test_support.h"
@@ -70,15 +68,6 @@ TEST_F(FoldersTest, CreateFoldersMakesParentsAndRefusesFiles) {
   ASSERT_NE(failed, std::nullopt);
   EXPECT_TRUE(kzm4::test::is_system_error_text(failed->text)) << failed->text;
   EXPECT_NE(platform::create_folders(dir / "file"), std::nullopt);
-}
-
-// The error is that of the call that failed, not of a query made after it.
-TEST_F(FoldersTest, CreateFoldersOverADanglingLinkGivesItsOwnError) {
-  if (kzm4::test::on_windows()) GTEST_SKIP() << "wine shows no link that leads nowhere";
-  ASSERT_TRUE(kzm4::test::make_link(dir / "nowhere", dir / "game"));
-  auto failed = platform::create_folders(dir / "game");
-  ASSERT_NE(failed, std::nullopt);
-  EXPECT_EQ(failed->text, platform::system_error_text(EEXIST));
 }
 
 TEST_F(FoldersTest, RenameReplacesFilesButNeverMergesFolders) {
@@ -175,22 +164,6 @@ TEST_F(FoldersTest, AbsolutePathAfterALinkNamesTheSameFile) {
   std::string absolute = platform::absolute_path("link/../disc.iso");
   fs::current_path(old_cwd);
   EXPECT_EQ(read_text(absolute), "disc") << absolute;
-}
-
-// A relative path where the current folder is gone: no folder put in front would name the same
-// file, so the path stays as it is, and the check cannot place it.
-TEST_F(FoldersTest, WithoutACurrentFolderARelativePathStaysRelative) {
-  if (kzm4::test::on_windows()) GTEST_SKIP() << "Windows keeps the current folder in use";
-  kzm4::test::make_dirs(dir / "gone");
-  write_text(dir / "game/disc.iso", "in game");
-  fs::path old_cwd = fs::current_path();
-  fs::current_path(fs_path(dir / "gone"));
-  fs::remove(fs_path(dir / "gone"));
-  const std::string absolute = platform::absolute_path("tmp");
-  auto reaches = platform::clearing_reaches(dir / "game", "tmp");
-  fs::current_path(old_cwd);
-  EXPECT_EQ(absolute, "tmp");
-  EXPECT_FALSE(reaches.ok());
 }
 
 TEST(PathIsWithin, ComparesTextByComponents) {
@@ -293,34 +266,6 @@ TEST_F(FoldersTest, ClearingReachesThroughLinks) {
       {game2, dir / "release2/game/disc.iso", true},
       {game2, dir / "elsewhere/game/disc.iso", false},
   });
-}
-
-// A bind mount of a folder in game/ gives it a second name that no link shows; a mount in game/
-// is never crossed, so what it shows goes with nothing.
-TEST_F(FoldersTest, ClearingAndMounts) {
-  kzm4::test::BindMounts mounts;
-  if (mounts.unavailable()) GTEST_SKIP() << *mounts.unavailable();
-  write_text(dir / "game/sub/disc.iso", "in game");
-  write_text(dir / "outside/disc.iso", "outside");
-  write_text(dir / "outside/keep/k1.txt", "keep");
-  kzm4::test::make_dirs(dir / "t/mnt");
-  kzm4::test::make_dirs(dir / "game/mnt");
-  ASSERT_TRUE(mounts.bind(dir / "game/sub", dir / "t/mnt"));
-  ASSERT_TRUE(mounts.bind(dir / "outside", dir / "game/mnt"));
-  expect_clearing({
-      {dir / "game", dir / "t/mnt/disc.iso", true},
-      {dir / "game", dir / "t/mnt", true},
-      {dir / "game", dir / "outside/disc.iso", false},
-      {dir / "game", dir / "game/mnt/disc.iso", true},
-  });
-
-  auto removed = platform::remove_tree(dir / "game");
-  ASSERT_NE(removed, std::nullopt);
-  EXPECT_EQ(removed->text, (dir / "game/mnt") +
-                               " is a mount point: nothing below it was "
-                               "removed; unmount it and try again");
-  EXPECT_EQ(read_text(dir / "outside/disc.iso"), "outside");
-  EXPECT_EQ(read_text(dir / "outside/keep/k1.txt"), "keep");
 }
 
 }  // namespace
