@@ -100,23 +100,17 @@ clearing::Identity identity_of(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
 }
 
-bool same_device(const struct statx& st, const struct stat& other) {
-  return st.stx_dev_major == major(other.st_dev) && st.stx_dev_minor == minor(other.st_dev);
-}
-
 // Links are removed as links, never followed (statx without following the last one), and
 // removal stops at a folder where something else is mounted: one on another device, or, for a
 // bind mount of the same file system, one that the kernel marks as a mount's root.
 class PosixTree final : public tree_removal::FileSystem {
  public:
   Result<tree_removal::EntryKind> kind(const std::string& path) override {
-    struct statx st;
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &st) != 0) {
-      return error_of(errno);
-    }
-    if (S_ISLNK(st.stx_mode)) return tree_removal::EntryKind::link;
-    if (!S_ISDIR(st.stx_mode)) return tree_removal::EntryKind::file;
-    auto mounted = is_mount_root(path, st);
+    auto st = status(path);
+    if (!st) return st.error();
+    if (S_ISLNK(st.value().mode)) return tree_removal::EntryKind::link;
+    if (!S_ISDIR(st.value().mode)) return tree_removal::EntryKind::file;
+    auto mounted = is_mount_root(path, st.value());
     if (!mounted) return mounted.error();
     return mounted.value() ? tree_removal::EntryKind::mount_root : tree_removal::EntryKind::folder;
   }
@@ -148,9 +142,32 @@ class PosixTree final : public tree_removal::FileSystem {
     return std::nullopt;
   }
 
-  Result<bool> is_mount_root(const std::string& path, const struct statx& st) {
-    if (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
-      if (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) return true;
+  // The entry itself, and whether the kernel says it is a mount's root.
+  struct Status {
+    mode_t mode = 0;
+    dev_t device = 0;
+    std::optional<bool> mount_root;  // none where the kernel does not say
+  };
+
+  static Result<Status> status(const std::string& path) {
+    struct statx st;
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &st) == 0) {
+      Status out{st.stx_mode, makedev(st.stx_dev_major, st.stx_dev_minor), std::nullopt};
+      if (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
+        out.mount_root = (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+      }
+      return out;
+    }
+    // Kernels before 4.11 have no statx, and some sandboxes refuse it.
+    if (errno != ENOSYS && errno != EPERM) return error_of(errno);
+    struct stat old;
+    if (::lstat(path.c_str(), &old) != 0) return error_of(errno);
+    return Status{old.st_mode, old.st_dev, std::nullopt};
+  }
+
+  Result<bool> is_mount_root(const std::string& path, const Status& st) {
+    if (st.mount_root) {
+      if (*st.mount_root) return true;
     } else {
       // Kernels before 5.8 do not say: the mount table does.
       auto listed = listed_mount_point(path);
@@ -159,7 +176,7 @@ class PosixTree final : public tree_removal::FileSystem {
     std::string holder = posix_path::parent(path).value_or(".");
     struct stat above;
     if (::stat(holder.empty() ? "." : holder.c_str(), &above) != 0) return error_of(errno);
-    return !same_device(st, above);
+    return st.device != above.st_dev;
   }
 
   Result<bool> listed_mount_point(const std::string& path) {
