@@ -96,6 +96,15 @@ Failure rename_replacing(std::string_view from, std::string_view to) {
 
 namespace {
 
+// Where the path really lies, links followed.
+Result<std::string> real_path_of(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return error_of(errno);
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
 clearing::Identity identity_of(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), 0, static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -185,11 +194,9 @@ class PosixTree final : public tree_removal::FileSystem {
       if (!table) return table.error();
       mount_points_ = mount_points(table.value());
     }
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return error_of(errno);
-    bool listed = mount_points_->count(real) > 0;
-    std::free(real);
-    return listed;
+    auto real = real_path_of(path);
+    if (!real) return real.error();
+    return mount_points_->count(real.value()) > 0;
   }
 
   std::optional<std::set<std::string>> mount_points_;
@@ -220,13 +227,7 @@ class PosixResolver final : public clearing::Resolver {
     if (::stat(path.c_str(), &st) != 0) return error_of(errno);
     return identity_of(st);
   }
-  Result<std::string> real_path(const std::string& path) override {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return error_of(errno);
-    std::string out(real);
-    std::free(real);
-    return out;
-  }
+  Result<std::string> real_path(const std::string& path) override { return real_path_of(path); }
   PathParts split(const std::string& path) override { return posix_path::split(path); }
   std::string join(const std::string& folder, const std::string& name) override {
     return posix_path::join(folder, name);

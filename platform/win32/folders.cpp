@@ -240,13 +240,6 @@ DWORD identity_of(HANDLE h, clearing::Identity& id) {
   return 0;
 }
 
-// The entry itself: a link is not followed.
-HANDLE open_entry(const std::string& path) {
-  return CreateFileW(to_utf16(path).c_str(), 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
 // The parts of a symbolic link's or junction's reparse data that name its target; the layout
 // of REPARSE_DATA_BUFFER, read field by field.
 std::optional<std::string> reparse_target(const std::vector<char>& data) {
@@ -286,13 +279,13 @@ class Win32Resolver final : public clearing::Resolver {
     clearing::Entry entry;
     entry.link = clearing::windows_entry_is_link(attributes.value().attributes,
                                                  attributes.value().reparse_tag);
-    Handle h(open_entry(path));
+    Handle h(open_for_metadata(path, Links::not_followed));
     if (DWORD code = identity_of(h.get(), entry.id)) return error_of(code);
     return entry;
   }
   // Wine does not show its host's links as reparse data: then none.
   Result<std::optional<std::string>> link_target(const std::string& path) override {
-    Handle h(open_entry(path));
+    Handle h(open_for_metadata(path, Links::not_followed));
     if (!h.valid()) return last_error();
     std::vector<char> data(16 * 1024);  // MAXIMUM_REPARSE_DATA_BUFFER_SIZE
     DWORD size = 0;

@@ -28,13 +28,17 @@ class Handle {
   HANDLE h_;
 };
 
-// The entry a path names, links followed, for its metadata: opening with no access rights and
-// backup semantics reaches files and folders alike.
-inline HANDLE open_for_metadata(std::string_view path) {
+enum class Links { followed, not_followed };
+
+// The entry a path names, for its metadata: opening with no access rights and backup semantics
+// reaches files and folders alike. With links not followed, a link or junction is opened itself.
+inline HANDLE open_for_metadata(std::string_view path, Links links = Links::followed) {
   if (path.empty()) return INVALID_HANDLE_VALUE;
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+  if (links == Links::not_followed) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
   return CreateFileW(win32::to_utf16(path).c_str(), 0,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                     flags, nullptr);
 }
 
 }  // namespace platform

@@ -21,6 +21,16 @@ fail() {
   exit 1
 }
 run() { "${emulator[@]}" "$@"; }
+# Runs the command every SECONDS until it succeeds, at most TIMES times; fails if it never does.
+poll() {
+  local times=$1 seconds=$2
+  shift 2
+  for _ in $(seq "$times"); do
+    "$@" && return 0
+    sleep "$seconds"
+  done
+  return 1
+}
 # Points to the display's pixels, rounded.
 px() { awk -v v="$1" -v p="$percent" 'BEGIN { printf "%d", v * p / 100 + 0.5 }'; }
 
@@ -47,8 +57,7 @@ head -c 4096 /dev/zero >"$release/game/default.xex"
 # properties (the scale) when its last client goes.
 Xvfb -displayfd 9 -noreset -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
+poll 200 0.05 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 # The desktop's scale, as a desktop session sets it for its programs.
 if [ "$percent" != 100 ]; then
@@ -174,31 +183,25 @@ click Debug "$status" button F5
 click Debug "$status" selectable Paths
 click Paths "$status" button Browse...
 picker=""
-for _ in $(seq 60); do
+picker_open() {
   picker=$(xdotool search --onlyvisible --name "$picker_title" 2>/dev/null | head -n 1) || true
-  [ -n "$picker" ] && break
-  sleep 0.25
-done
-[ -n "$picker" ] || fail "no picker window"
+  [ -n "$picker" ]
+}
+poll 60 0.25 picker_open || fail "no picker window"
 sleep 0.5
 key j
 shot picker
 xdotool windowfocus --sync "$picker" 2>/dev/null || true
 xdotool key Escape
-closed=""
-for _ in $(seq 40); do
-  xdotool search --onlyvisible --name "$picker_title" >/dev/null 2>&1 || closed=yes
-  [ -n "$closed" ] && break
-  sleep 0.25
-done
-[ -n "$closed" ] || fail "the picker did not close on Escape"
+picker_closed() { ! xdotool search --onlyvisible --name "$picker_title" >/dev/null 2>&1; }
+poll 40 0.25 picker_closed || fail "the picker did not close on Escape"
 sleep 1
 key k
 sleep 1
 shot paths
 click Paths "$status" button Launch
-for _ in $(seq 100); do [ -f "$release/fake_game_record.json" ] && break; sleep 0.1; done
-[ -f "$release/fake_game_record.json" ] || fail "the game did not start: $(cat "$work/stderr")"
+poll 100 0.1 test -f "$release/fake_game_record.json" ||
+  fail "the game did not start: $(cat "$work/stderr")"
 sleep 1
 shot launched
 
@@ -207,8 +210,8 @@ if [ "$prefix" = - ]; then
   # never waits for its games.
   rm -f "$release/fake_game_record.json"
   click Paths "Launched play" button Launch
-  for _ in $(seq 100); do [ -f "$release/fake_game_record.json" ] && break; sleep 0.1; done
-  [ -f "$release/fake_game_record.json" ] || fail "the second launch did not start the game"
+  poll 100 0.1 test -f "$release/fake_game_record.json" ||
+    fail "the second launch did not start the game"
   zombies=""
   for _ in $(seq 30); do
     zombies=$(ps -o pid=,stat= --ppid "$app" | awk '$2 ~ /^Z/' || true)
@@ -230,7 +233,8 @@ fi
 
 "$close_helper" "$wid"
 rc=0
-for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+app_ended() { ! kill -0 "$app" 2>/dev/null; }
+poll 200 0.1 app_ended || true
 wait "$app" || rc=$?
 app=""
 [ "$rc" = 0 ] || fail "exit code $rc after the close request: $(cat "$work/stderr")"

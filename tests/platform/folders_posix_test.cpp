@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "clearing_cases.h"
 #include "platform/error.h"
 #include "platform/folders.h"
 #include "platform/fs.h"
@@ -16,6 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kzm4::test::expect_clearing;
 using kzm4::test::fs_path;
 using kzm4::test::read_text;
 using kzm4::test::write_text;
@@ -24,20 +26,6 @@ class PosixFoldersTest : public ::testing::Test {
  protected:
   kzm4::test::TempDir dir{"kzm4-folders"};
 };
-
-struct ClearingCase {
-  std::string folder, path;
-  bool reaches;
-};
-
-void expect_clearing(const std::vector<ClearingCase>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path + " by clearing " + c.folder);
-    auto reaches = platform::clearing_reaches(c.folder, c.path);
-    ASSERT_TRUE(reaches.ok()) << reaches.error().text;
-    EXPECT_EQ(reaches.value(), c.reaches);
-  }
-}
 
 // The error is that of the call that failed, not of a query made after it.
 TEST_F(PosixFoldersTest, CreateFoldersOverADanglingLinkGivesItsOwnError) {

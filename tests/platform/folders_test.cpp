@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clearing_cases.h"
 #include "platform/fs.h"
 #include "platform/path.h"
 #include "test_support.h"
@@ -15,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kzm4::test::expect_clearing;
 using kzm4::test::fs_path;
 using kzm4::test::read_text;
 using kzm4::test::TempDir;
@@ -181,20 +183,6 @@ TEST(PathIsWithin, ComparesTextByComponents) {
   }
   EXPECT_EQ(platform::path_is_within(root + "r/GAME/x.iso", root + "r/game"),
             kzm4::test::on_windows());
-}
-
-struct ClearingCase {
-  std::string folder, path;
-  bool reaches;
-};
-
-void expect_clearing(const std::vector<ClearingCase>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path + " by clearing " + c.folder);
-    auto reaches = platform::clearing_reaches(c.folder, c.path);
-    ASSERT_TRUE(reaches.ok()) << reaches.error().text;
-    EXPECT_EQ(reaches.value(), c.reaches);
-  }
 }
 
 TEST_F(FoldersTest, ClearingReachesWhatLiesInTheFolder) {
